@@ -1,0 +1,51 @@
+#include "store/schema.h"
+
+#include "foundation/log.h"
+#include "store/database.h"
+
+bool CreateOrUpgradeSchema() {
+  CSSqlite& db = oDatabase;
+  db.SetErrorCallback(WriteLog);
+  CDbLock lock(db);
+  db.OpenDatabase();
+  db.SQLCall("pragma synchronous = OFF;");
+
+  if (!db.TableExists("setting")) {
+    db.BeginTransaction();
+    db.SQLCall("create table setting (rowid integer primary key not null, setting_name text not null, "
+               "value_text text null, value_integer integer null, value_real real null)");
+    db.SQLCall("insert into setting (setting_name, value_integer) values ('database_level', 1)");
+    db.CommitTransaction();
+  }
+  if (!db.TableExists("portfolio")) {
+    db.BeginTransaction();
+    db.SQLCall("create table portfolio (rowid integer primary key not null, name text not null)");
+    db.SQLCall("create index ix1_portfolio on portfolio (name)");
+    db.CommitTransaction();
+  }
+  if (!db.TableExists("stock")) {
+    db.BeginTransaction();
+    db.SQLCall("create table stock (rowid integer primary key not null, portfolio_rowid integer not null, "
+               "symbol text not null, name text null, stock_type integer null, warn_below float null, "
+               "warn_above float null, shares_owned float null, cost_basis float null, option_price float null)");
+    db.SQLCall("create index ix1_stock on stock (symbol, portfolio_rowid)");
+    db.CommitTransaction();
+  }
+  if (!db.TableExists("quote")) {
+    db.BeginTransaction();
+    db.SQLCall("create table quote (rowid integer primary key not null, stock_rowid integer not null, "
+               "create_date date not null, stock_symbol text null, quote_status integer not null, "
+               "quote_date text null, quote_time text null, price float null, change float null, "
+               "open float null, high float null, low float null, volume integer null, prev_close float null, "
+               "high52 float null, low52 float null, volatility float null, exdiv_date text null, "
+               "dividend float null, peratio float null, yield float null, sharesoutstanding integer null)");
+    db.SQLCall("create index ix1_quote on quote (stock_rowid, create_date)");
+    db.CommitTransaction();
+  }
+  if (!db.ColumnExists("stock", "sort_order")) {
+    db.BeginTransaction();
+    db.SQLCall("alter table stock add sort_order text null");
+    db.CommitTransaction();
+  }
+  return db.Close();
+}

@@ -1,0 +1,292 @@
+#include "store/stocks.h"
+
+#include <commctrl.h>
+#include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "app/handles.h"
+#include "foundation/log.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "quotes/cycle.h"
+#include "quotes/sources.h"
+#include "store/database.h"
+#include "store/queue_record.h"
+#include "store/schema.h"
+#include "store/store_quote.h"
+
+long long nPortfolioRowid = 0;
+int(WINAPI* pfnStoreMessageBox)(HWND, LPCSTR, LPCSTR, UINT) = MessageBoxA;
+
+// text with each "'" doubled, for an SQL literal.
+static std::string SqlQuoted(const char* text) {
+  std::vector<char> out(strlen(text) * 2 + 1);
+  ReplaceStringInto(out.data(), out.size(), text, "'", "''");
+  return std::string(out.data());
+}
+
+// printf into a string of any length.
+static std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+static std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(NULL, 0, format, copy);
+  va_end(copy);
+  std::string s(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) vsnprintf(&s[0], (size_t)n + 1, format, args);
+  va_end(args);
+  return s;
+}
+
+static void BindNumberOrNull(sqlite3_stmt* s, int i, double v, bool isNull) {
+  if (isNull) sqlite3_bind_null(s, i);
+  else sqlite3_bind_double(s, i, v);
+}
+
+// Prepare, bind, step once, finalize, with the store's log texts; true when the step finished.
+// Call with the database lock held.
+template <typename Bind>
+static bool RunOnce(const char* sql, Bind bind) {
+  sqlite3_stmt* stmt = NULL;
+  if (!oDatabase.hDb || sqlite3_prepare(oDatabase.hDb, sql, -1, &stmt, NULL) != SQLITE_OK || !stmt) {
+    WriteLog("Prepare error: %s\n%s", oDatabase.hDb ? oDatabase.KeepLibraryError() : "", sql);
+    if (stmt) sqlite3_finalize(stmt);
+    return false;
+  }
+  bind(stmt);
+  int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    WriteLog("Step error: %s\n%s", oDatabase.KeepLibraryError(), sql);
+    return false;
+  }
+  return true;
+}
+
+// All key names of [Stocks]; the buffer grows while the list comes back cut.
+static std::vector<char> ReadStockKeys(HWND hwnd) {
+  DWORD size = 8192;
+  for (;;) {
+    std::vector<char> keys(size, 0);
+    DWORD n = IniGetKeys(hwnd, "Stocks", keys.data(), size);
+    if (n != size - 2 || size >= 16 * 1024 * 1024) {
+      if (n + 1 < size) keys[n + 1] = 0;
+      keys[size - 1] = keys[size - 2] = 0;
+      return keys;
+    }
+    size *= 2;
+  }
+}
+
+static bool PortfolioExists(long long rowid) {
+  if (rowid <= 0) return false;
+  return oDatabase.GetInt(Format("select count(*) from portfolio where rowid = %lld", rowid).c_str()) > 0;
+}
+
+static void CreatePortfolio(const std::string& quotedName) {
+  oDatabase.SQLCall(Format("insert into portfolio (name) values ('%s')", quotedName.c_str()).c_str());
+  nPortfolioRowid = oDatabase.LastInsertRowid();
+}
+
+// Moves the [Stocks] list of older versions into the current portfolio; true when every stock
+// was inserted (or was there already).
+static bool MigrateStocksSection(HWND hwnd) {
+  bool allStored = true;
+  std::vector<char> keys = ReadStockKeys(hwnd);
+  for (const char* key = keys.data(); *key; key += strlen(key) + 1) {
+    QueueRecord rec;
+    memset(&rec, 0, sizeof rec);
+    ClearQueueRecord(&rec);
+    // The value is stored under the key as written, with 0xA9 standing for "=".
+    LoadStockIniSettingsKey(hwnd, &rec, key);
+    std::string symbol(key);
+    for (char& c : symbol)
+      if ((unsigned char)c == 0xA9) c = '=';
+    if (nQuoteSource == SRC_YAHOO && rec.stock_type != 0) {
+      symbol += MarketTable[rec.stock_type].suffix;
+      rec.stock_type = 0;
+    }
+    if (symbol.size() > MAX_SYMBOL_LENGTH) {
+      WriteLog("InitLoadStocks:symbol too long, not moved: %s", symbol.c_str());
+      continue;
+    }
+    snprintf(rec.symbol, sizeof rec.symbol, "%s", symbol.c_str());
+
+    CDbLock lock(oDatabase);
+    std::string sql = Format("select rowid from stock where portfolio_rowid = %lld and symbol = '%s'",
+                             nPortfolioRowid, SqlQuoted(rec.symbol).c_str());
+    if (oDatabase.GetInt(sql.c_str()) >= 0) continue;
+    bool ok = RunOnce(
+        "insert into stock (portfolio_rowid, symbol, stock_type, warn_below, warn_above, shares_owned, "
+        "cost_basis) values (?, ?, ?, ?, ?, ?, ?) ",
+        [&rec](sqlite3_stmt* s) {
+          sqlite3_bind_int64(s, 1, nPortfolioRowid);
+          sqlite3_bind_text(s, 2, rec.symbol, -1, SQLITE_STATIC);
+          sqlite3_bind_int(s, 3, rec.stock_type);
+          BindNumberOrNull(s, 4, rec.warn_below, rec.warn_below == NoValue);
+          BindNumberOrNull(s, 5, rec.warn_above, rec.warn_above == NoValue);
+          BindNumberOrNull(s, 6, rec.shares_owned, rec.shares_owned == NoValue);
+          BindNumberOrNull(s, 7, rec.cost_basis, rec.cost_basis == NoValue);
+        });
+    if (!ok) allStored = false;
+  }
+  return allStored;
+}
+
+void InitLoadStocks(HWND hListView) {
+  szYahooExtraCallQuery[0] = 0;
+  CreateOrUpgradeSchema();
+  oDatabase.OpenDatabase();
+  oDatabase.BeginTransaction();
+
+  int stocksInDatabase = IniGetInt(hListView, "Options", "StocksInDatabase", 0);
+  char title[500];
+  IniGetString(hListView, "Options", "TitleBar", title, sizeof title, "Stocks");
+  TrimRight(title);
+  if (!title[0]) snprintf(title, sizeof title, "%s", "Stocks");
+  std::string quotedTitle = SqlQuoted(title);
+
+  nPortfolioRowid =
+      oDatabase.GetInt(Format("select rowid from portfolio where name = '%s'", quotedTitle.c_str()).c_str());
+  if (stocksInDatabase != 0) {
+    if (nPortfolioRowid < 0) {
+      // Another title: show the first portfolio; a new file has none yet, so make it.
+      long long lowest = oDatabase.GetLongLong("select min(rowid) from portfolio");
+      if (lowest > 0) nPortfolioRowid = lowest;
+      else CreatePortfolio(quotedTitle);
+    }
+  } else {
+    if (nPortfolioRowid <= 0) CreatePortfolio(quotedTitle);
+    // Marked as moved only when every stock reached an existing portfolio; a rerun skips those
+    // already there.
+    if (PortfolioExists(nPortfolioRowid) && MigrateStocksSection(hListView))
+      IniPutString(hListView, "Options", "StocksInDatabase", "1");
+  }
+
+  SendMessageA(hListView, LVM_DELETEALLITEMS, 0, 0);
+  std::string sql = Format(
+      "select stock.rowid, stock.portfolio_rowid, stock.symbol, stock.name,        stock.stock_type, "
+      "stock.warn_below, stock.warn_above, stock.shares_owned,        stock.cost_basis, stock.option_price, "
+      "stock.sort_order, quote.rowid as quote_rowid, quote.stock_rowid, quote.create_date,        "
+      "quote.quote_status, quote.quote_date, quote.quote_time, quote.price, quote.change, quote.open,        "
+      "quote.high, quote.low, quote.volume, quote.prev_close, quote.high52,        quote.low52, "
+      "quote.volatility, quote.exdiv_date, quote.dividend,        quote.peratio, quote.yield, "
+      "quote.sharesoutstanding, portfolio.rowid as portfolio_rowid,        portfolio.name as portfolio_name   "
+      "from stock        join portfolio on (stock.portfolio_rowid = portfolio.rowid and portfolio.rowid = %lld)"
+      "        left outer join quote on (stock.rowid = quote.stock_rowid and quote.create_date = date('now', "
+      "'localtime'))  order by lower(stock.symbol) ",
+      nPortfolioRowid);
+
+  // Read everything first: the list is filled without the database lock.
+  std::vector<QueueRecord> rows;
+  {
+    CDbLock lock(oDatabase);
+    sqlite3_stmt* stmt = NULL;
+    if (!oDatabase.hDb || sqlite3_prepare(oDatabase.hDb, sql.c_str(), -1, &stmt, NULL) != SQLITE_OK) {
+      WriteLog("InitLoadStocks:sqlite3_prepare error: %s\n%s",
+               oDatabase.hDb ? oDatabase.KeepLibraryError() : "", sql.c_str());
+      return;
+    }
+    QueueRecord rec;
+    memset(&rec, 0, sizeof rec);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+      LoadQueueRecord(stmt, &rec, true);
+      rows.push_back(rec);
+    }
+    sqlite3_finalize(stmt);
+  }
+  for (QueueRecord& rec : rows) StoreQuote(hListView, &rec, false);
+}
+
+long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow, double warnAbove,
+                          double sharesOwned, double costBasis, double optionPrice, const char* sortText) {
+  if (!symbol) symbol = "";
+  if (rowid == 0 && strlen(symbol) > MAX_SYMBOL_LENGTH) {
+    WriteLog("SaveStockRecord:symbol too long: %s", symbol);
+    return 0;
+  }
+  CDbLock lock(oDatabase);
+  if (rowid == 0) {
+    char lower[100];
+    snprintf(lower, sizeof lower, "%s", symbol);
+    for (char* p = lower; *p; ++p) *p = (char)tolower((unsigned char)*p);
+    std::string sql = Format("select rowid from stock where lower(symbol) = '%s' and portfolio_rowid = %lld",
+                             SqlQuoted(lower).c_str(), nPortfolioRowid);
+    long long found = oDatabase.GetLongLong(sql.c_str());
+    if (found > 0) rowid = found;
+  }
+  auto bindNumbers = [=](sqlite3_stmt* s, int first) {
+    BindNumberOrNull(s, first, warnBelow, warnBelow == 0 || warnBelow == NoValue);
+    BindNumberOrNull(s, first + 1, warnAbove, warnAbove == 0 || warnAbove == NoValue);
+    BindNumberOrNull(s, first + 2, sharesOwned, sharesOwned == NoValue);
+    BindNumberOrNull(s, first + 3, costBasis, costBasis == NoValue);
+    BindNumberOrNull(s, first + 4, optionPrice, optionPrice == NoValue);
+  };
+  if (rowid == 0) {
+    bool ok = RunOnce(
+        "insert into stock (portfolio_rowid, symbol, stock_type, warn_below, warn_above, shares_owned, "
+        "cost_basis, option_price, sort_order) values (?, ?, 0, ?, ?, ?, ?, ?, ?) ",
+        [&](sqlite3_stmt* s) {
+          sqlite3_bind_int64(s, 1, nPortfolioRowid);
+          sqlite3_bind_text(s, 2, symbol, -1, SQLITE_STATIC);
+          bindNumbers(s, 3);
+          sqlite3_bind_text(s, 8, sortText, -1, SQLITE_STATIC);
+        });
+    return ok ? oDatabase.LastInsertRowid() : 0;
+  }
+  RunOnce(
+      "update stock set warn_below = ?, warn_above = ?, shares_owned = ?, cost_basis = ?, option_price = ?, "
+      "sort_order = ?  where rowid = ? ",
+      [&](sqlite3_stmt* s) {
+        bindNumbers(s, 1);
+        sqlite3_bind_text(s, 6, sortText, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, 7, rowid);
+      });
+  return rowid;
+}
+
+void DeleteStockUnderCursor(HWND hwnd) {
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(hListView, &pt);
+  LVHITTESTINFO hit;
+  memset(&hit, 0, sizeof hit);
+  hit.pt.x = 10;
+  hit.pt.y = pt.y;
+  int row = (int)SendMessageA(hListView, LVM_HITTEST, 0, (LPARAM)&hit);
+  if (row < 0) return;
+  if (pfnStoreMessageBox(hwnd, "Do you want to delete this symbol from your list?", "Question",
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  LVITEMA item;
+  memset(&item, 0, sizeof item);
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!SendMessageA(hListView, LVM_GETITEMA, 0, (LPARAM)&item)) return;
+  char sql[100];
+  snprintf(sql, sizeof sql, "delete from quote where stock_rowid = %d", (int)item.lParam);
+  if (oDatabase.SQLCall(sql)) {
+    snprintf(sql, sizeof sql, "delete from stock where rowid = %d", (int)item.lParam);
+    oDatabase.SQLCall(sql);
+  }
+  SendMessageA(hListView, LVM_DELETEITEM, row, 0);
+}
+
+bool PurgeOldQuotes(HWND hwnd) {
+  oDatabase.BeginTransaction();
+  if (!oDatabase.SQLCall("delete from quote where create_date < date('now','-7 day')")) {
+    char text[DB_ERROR_TEXT_SIZE];
+    oDatabase.CopyErrorText(text, sizeof text);
+    pfnStoreMessageBox(hwnd, text, "Purge Error", MB_ICONEXCLAMATION);
+  }
+  oDatabase.CommitTransaction();
+  return oDatabase.SQLCall("vacuum");
+}
