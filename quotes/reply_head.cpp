@@ -139,6 +139,10 @@ bool RawReplyWhole(char* reply, DWORD* length, bool headExpected, bool* lengthMa
   DWORD offset = 0, count = 0;
   if (!FindReplyBody(reply, *length, &offset, &count, why, whySize, lengthMatched)) return false;
   if (offset + count < *length) {
+    // Where the length falls short of what came, it tells nothing of where the reply ends.
+    snprintf(why, whySize, "%lu bytes more than the %lu announced, dropped", (unsigned long)(*length - offset - count),
+             (unsigned long)count);
+    *lengthMatched = false;
     *length = offset + count;
     reply[*length] = '\0';
   }

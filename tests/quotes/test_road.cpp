@@ -47,7 +47,9 @@ std::string Status() {
   return text;
 }
 
-// The stand-in's fixtures: a Yahoo CSV line for one stock, served with status and fault.
+// The stand-in's fixtures: a Yahoo CSV line for one stock, served with status and fault; the line
+// ends kAfterPrice bytes after the price.
+const int kAfterPrice = 68;
 std::string CsvFixture(const std::string& symbol, const std::string& price, int status = 200,
                        const std::string& fault = "", bool lineEnd = true) {
   return "{\"/d/quotes.csv\": {\"body\": \"\\\"" + symbol + "\\\",\\\"3/5/2024\\\",\\\"4:00pm\\\"," + price +
@@ -271,6 +273,9 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
       // a last line without its line end counts where the length told the reply is whole
       {"no line end", "146.00", "", 200, 5, true, true, "Idle...", 1, "", nullptr, false, false},
       {"no line end, no length", "147.00", "nolength", 200, 5, false, false, "Idle...", 1, "", nullptr, false, false},
+      // a length short of what was sent, the body after the head: the raw road drops the rest, WinINet stops there
+      {"short, in price", "148.75", "trickle=0.01,short=" + std::to_string(kAfterPrice + 3), 200, 5, false, false, "Idle..."},
+      {"short, in name", "149.00", "trickle=0.01,short=4", 200, 5, false, false, "Idle..."},
       // the slow servers: a slow server holds back only its own requests
       {"slow banner server", "144.00", "", 200, 2, true, true, nullptr, 4, "", "chunks=100000,gap=0.5"},
       {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle..."},
