@@ -124,8 +124,13 @@ HINTERNET Send(RequestCall* call, HINTERNET* connection) {
   return request;
 }
 
+// The fetch's latest ask; it may change while a piece is read.
+LONG Asked(RequestCall* call) { return InterlockedCompareExchange(&call->ask, kAskStop, kAskStop); }
+
 // Reads what has arrived, a read at a time (one read under Wine waits until its buffer is full, so
-// it asks for no more than that), until a piece is full, the body has ended or a read failed.
+// it asks for no more than that), until a piece is full, the body has ended, a read failed or the
+// fetch gave the request up: a body that trickles in would fill no piece for minutes, and its
+// connection would hold one of its server's slots all that time.
 void ReadPiece(RequestCall* call, HINTERNET request) {
   call->pieceLength = 0;
   if (call->piece == NULL) call->piece = (char*)malloc(kPieceSize);
@@ -134,7 +139,7 @@ void ReadPiece(RequestCall* call, HINTERNET request) {
     call->error = ERROR_NOT_ENOUGH_MEMORY;
     return;
   }
-  while (call->pieceLength + kReadSize <= kPieceSize) {
+  while (call->pieceLength + kReadSize <= kPieceSize && Asked(call) == kAskRead) {
     DWORD available = 0, n = 0;
     call->ok = InternetQueryDataAvailable(request, &available, 0, 0);
     if (call->ok && available) {
@@ -155,7 +160,7 @@ void ReadPiece(RequestCall* call, HINTERNET request) {
 LONG Handover(RequestCall* call) {
   SetEvent(call->ready);
   WaitForSingleObject(call->go, INFINITE);
-  return InterlockedCompareExchange(&call->ask, kAskStop, kAskStop);
+  return Asked(call);
 }
 
 DWORD WINAPI CallThread(LPVOID param) {

@@ -253,7 +253,7 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
     int requests = 1;
     const char* logged = "";      // a line the log must hold
     const char* banner = nullptr;  // the fault of every banner, from a server beside the quotes
-    bool closeSeen = false;        // the raw road's server sees the close within 2 s of the deadline
+    int closeSeen = 0;  // the server sees each close within 2 s of the deadline: 1 on the raw road, 2 on both
     bool lineEnd = true;
   } cases[] = {
       // the fetch reads no further than the limit, nor waits for the close (which reads the rest under Wine)
@@ -278,7 +278,7 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
       {"short, in name", "149.00", "trickle=0.01,short=4", 200, 5, false, false, "Idle..."},
       // the slow servers: a slow server holds back only its own requests
       {"slow banner server", "144.00", "", 200, 2, true, true, nullptr, 4, "", "chunks=100000,gap=0.5"},
-      {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle..."},
+      {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle...", 3, "", nullptr, 2},
       {"slow body 20", "142.00", "trickle=0.5", 200, 20, false, false, nullptr},
       {"endless header", "143.00", "chunks=100000,gap=0.5", 200, 1, false, false, nullptr, 10,
        "Quote reply of 0 bytes not taken"},
@@ -299,6 +299,7 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
     if ((!winInet && !c.rawStatus) || (rows == 1 && row >= kSlowFrom) || (rows == 2 && row < kSlowFrom)) continue;
     stand.SetFixtures(CsvFixture("CUT", c.price, c.status, c.fault, c.lineEnd));
     nTimeout = c.timeout;
+    const size_t asked = stand.Requests().size();
     DeleteLogs(stand.Dir());
     std::unique_ptr<StandIn> banners(c.banner ? new StandIn : nullptr);
     if (banners) {
@@ -322,9 +323,14 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
           << c.name << r << ": threads " << Threads() << " from " << threads << ", connections " << Connections(stand.port);
     }
     bShowBanner = 0;
-    if (c.closeSeen && !winInet) {
+    if (c.closeSeen > (winInet ? 1 : 0)) {  // and no request waits for the slot of one given up
       auto served = stand.Requests(stand.Requests().size());
-      EXPECT_LT(served.back().end - served.back().time, c.timeout + 2.0) << c.name;
+      int sent = 0;  // quote requests (the raw road connects once more, to find nothing left to ask)
+      for (size_t i = asked; i < served.size(); ++i)
+        if (served[i].path == "/d/quotes.csv" && ++sent) {
+          EXPECT_TRUE(served[i].end > 0 && served[i].end - served[i].time < c.timeout + 2.0) << c.name << i;
+        }
+      EXPECT_EQ(sent, c.requests) << c.name;
     }
     bool whole = winInet ? c.wholeWinInet : c.wholeRaw;
     if (whole) last = atof(c.price);
