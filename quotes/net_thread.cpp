@@ -68,7 +68,8 @@ struct RequestCall {
   LONG stage, received;
   // The step's result, written by the thread before it sets ready.
   BOOL ok;
-  DWORD error, status, announced;
+  DWORD error, status;
+  unsigned long long announced;  // a length of 4 GiB or more is told as it is
   BOOL haveLength, ended;
   char* piece;
   DWORD pieceLength;
@@ -117,15 +118,22 @@ HINTERNET Send(RequestCall* call, HINTERNET* connection) {
   if (call->ok) {
     DWORD size = sizeof call->status;
     HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &call->status, &size, NULL);
-    size = sizeof call->announced;
-    call->haveLength =
-        HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &call->announced, &size, NULL);
+    char length[32];
+    size = sizeof length;
+    call->haveLength = HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, length, &size, NULL) && length[0] >= '0' &&
+                       length[0] <= '9';
+    if (call->haveLength) call->announced = strtoull(length, NULL, 10);
   }
   return request;
 }
 
+// The fetch's latest ask; it may change while a piece is read.
+LONG Asked(RequestCall* call) { return InterlockedCompareExchange(&call->ask, kAskStop, kAskStop); }
+
 // Reads what has arrived, a read at a time (one read under Wine waits until its buffer is full, so
-// it asks for no more than that), until a piece is full, the body has ended or a read failed.
+// it asks for no more than that), until a piece is full, the body has ended, a read failed or the
+// fetch gave the request up: a body that trickles in would fill no piece for minutes, and its
+// connection would hold one of its server's slots all that time.
 void ReadPiece(RequestCall* call, HINTERNET request) {
   call->pieceLength = 0;
   if (call->piece == NULL) call->piece = (char*)malloc(kPieceSize);
@@ -134,7 +142,7 @@ void ReadPiece(RequestCall* call, HINTERNET request) {
     call->error = ERROR_NOT_ENOUGH_MEMORY;
     return;
   }
-  while (call->pieceLength + kReadSize <= kPieceSize) {
+  while (call->pieceLength + kReadSize <= kPieceSize && Asked(call) == kAskRead) {
     DWORD available = 0, n = 0;
     call->ok = InternetQueryDataAvailable(request, &available, 0, 0);
     if (call->ok && available) {
@@ -155,7 +163,7 @@ void ReadPiece(RequestCall* call, HINTERNET request) {
 LONG Handover(RequestCall* call) {
   SetEvent(call->ready);
   WaitForSingleObject(call->go, INFINITE);
-  return InterlockedCompareExchange(&call->ask, kAskStop, kAskStop);
+  return Asked(call);
 }
 
 DWORD WINAPI CallThread(LPVOID param) {
@@ -195,9 +203,10 @@ struct LeftThread {
 LeftThread LeftThreads[kLeftPerServer * HOST_COUNT];
 
 // Reaps the threads that have ended; while the server has all its slots taken (or no slot is free),
-// waits for one of them to end within the request's own time. False when none did.
-bool RoomForCall(const char* server) {
-  for (;;) {
+// waits for one of them to end within the request's own time (kStepDone: a slot is free).
+Step RoomForCall(const char* server) {
+  const DWORD start = GetTickCount();
+  for (bool waited = false;; waited = true) {
     HANDLE waits[1 + kLeftPerServer * HOST_COUNT] = {hNetworkExit};
     DWORD mine = 0, all = 0, n = 1;
     for (LeftThread& t : LeftThreads) {
@@ -210,11 +219,24 @@ bool RoomForCall(const char* server) {
       if (strcmp(t.server, server) == 0) ++mine;
     }
     bool full = all == sizeof LeftThreads / sizeof LeftThreads[0];
-    if (mine < kLeftPerServer && !full) return true;
+    if (mine < kLeftPerServer && !full) {
+      if (waited)
+        WriteLog("Request to %s sent after waiting %lu ms for a request given up earlier to end", server,
+                 (unsigned long)(GetTickCount() - start));
+      return kStepDone;
+    }
     for (LeftThread& t : LeftThreads)
       if (t.thread && (full || strcmp(t.server, server) == 0)) waits[n++] = t.thread;
     DWORD r = WaitForMultipleObjects(n, waits, FALSE, RequestTimeLeft());
-    if (r == WAIT_OBJECT_0 || r >= WAIT_OBJECT_0 + n) return false;
+    if (r == WAIT_OBJECT_0) {
+      WriteLog("Request to %s not sent: the program is closing", server);
+      return kStepExit;
+    }
+    if (r >= WAIT_OBJECT_0 + n) {
+      WriteLog("Request to %s not sent: requests given up earlier were still running at its time-out of %d s", server,
+               nTimeout);
+      return kStepLate;
+    }
   }
 }
 
@@ -265,12 +287,28 @@ RequestCall* NewCall(const char* url) {
 
 LONG Received(RequestCall* call) { return InterlockedExchangeAdd(&call->received, 0); }
 
+// Why a reply read to its end, or until its reading stopped, is not taken.
+void LogReplyNotWhole(const RequestCall* call, DWORD received, bool ended) {
+  if (call->status == 0 && received == 0 && ended)
+    WriteLog("No response from server: the connection closed without a reply");
+  else if (call->status == 0)
+    WriteLog("Reply not whole: %lu bytes without a status line", received);
+  else if (call->status < 200 || call->status > 299)
+    WriteLog("Reply not whole: the server answered with status %lu (%lu bytes)", call->status, received);
+  else if (call->haveLength)
+    WriteLog("Reply not whole: %lu bytes came, %llu announced", received, call->announced);
+  else
+    WriteLog("Reply not whole: %lu bytes came before the reading stopped", received);
+}
+
 // Reads the body into the receive buffer, piece by piece, and judges the reply. True when the body
 // was read to its end in time: closing the request then reads nothing more.
 bool ReadReply(RequestCall* call) {
-  const DWORD status = call->status, announced = call->announced;
+  const DWORD status = call->status;
+  const unsigned long long announced = call->announced;
   const BOOL haveLength = call->haveLength;
-  if (haveLength && status >= 200 && status <= 299) ReserveNetworkBuffer(announced);
+  if (haveLength && status >= 200 && status <= 299)
+    ReserveNetworkBuffer(announced < NETWORK_REPLY_LIMIT ? (DWORD)announced : NETWORK_REPLY_LIMIT);
   Step step;
   bool taken = true, ended = false;
   do {
@@ -294,7 +332,7 @@ bool ReadReply(RequestCall* call) {
   else if (step == kStepExit)
     WriteLog("Request dropped at exit after %lu bytes", (unsigned long)Received(call));
   else if (!bNetworkReplyComplete)
-    WriteLog("Reply not whole: status %lu, %lu bytes of %ld", status, received, haveLength ? (long)announced : -1L);
+    LogReplyNotWhole(call, received, ended);
   return step == kStepDone && ended;
 }
 
@@ -306,10 +344,7 @@ void Download(const char* url) {
     return;
   }
   HANDLE thread = NULL;
-  if (!RoomForCall(call->server)) {
-    WriteLog("%d requests left behind on %s still running: this one is not sent", kLeftPerServer, call->server);
-    LogRequestOverTime(0);
-  } else {
+  if (RoomForCall(call->server) == kStepDone) {
     thread = CreateThread(NULL, 0, CallThread, call, 0, NULL);
     if (thread == NULL) WriteLog("No response from server (%lu)", GetLastError());
   }

@@ -18,6 +18,8 @@ namespace {
 const int kMaxFields = 100;
 const int kFieldSize = 50;
 const size_t kLineTake = 499;
+// Fields of a whole line: one for each of the request's field letters, the name last.
+const int kRecordFields = 17;
 
 // The price-like fields of a line by position (0-based), in the order of the request's field letters;
 // field 8, the letter w, is not read.
@@ -35,6 +37,7 @@ const NumberField kNumberFields[] = {
 struct CsvFields {
   char field[kMaxFields][kFieldSize];
   int count;
+  bool open;  // the line ends inside quotes
 };
 
 // Splits one line at commas outside double quotes; quotes are dropped. Each line starts outside
@@ -57,6 +60,14 @@ void SplitCsvLine(const char* line, CsvFields* out) {
       out->field[f][len++] = *p;
     }
   }
+  out->open = inQuotes;
+}
+
+// A line that may have lost its end: every field there, the last one not empty after its comma,
+// every quote closed. A cut inside a price leaves fields missing; one inside the name, its quote open.
+bool WholeRecord(const char* line, const CsvFields& fields) {
+  size_t n = strlen(line);
+  return fields.count >= kRecordFields && !fields.open && n > 0 && line[n - 1] != ',';
 }
 
 // Lays over rec the stock named symbol on market (a stock_type outside the Canadian rows counts as
@@ -106,16 +117,17 @@ void ParseYahooCsv(HWND hListView, const char* reply, char* symbolList) {
     snprintf(key, sizeof key, "\"%s\",", wanted[i]);
     const char* at = strstr(reply, key);
     if (at == NULL) continue;
-    // Without its line end the line may have been cut anywhere, a price "130.75" at "13": no record,
-    // unless the reply is known to have come whole by its length.
-    if (at[strcspn(at, "\r\n")] == '\0' && !bNetworkReplyLengthMatched) {
-      WriteLog("ParseYahooCsv: the line of %s has no line end, not whole: not parsed", wanted[i]);
-      continue;
-    }
     char line[kLineTake + 1];
     CopyCut(line, sizeof line, at, kLineTake);
     CutAtAny(line, "\r\n");
     SplitCsvLine(line, &fields);
+    // Without its line end the line may have been cut anywhere, a price "130.75" at "13": it counts
+    // only in a reply known whole by its length, and only as a whole record, since a server that
+    // counts characters for bytes announces a length short of what it sent.
+    if (at[strcspn(at, "\r\n")] == '\0' && !(bNetworkReplyLengthMatched && WholeRecord(line, fields))) {
+      WriteLog("ParseYahooCsv: the line of %s has no line end, not whole: not parsed", wanted[i]);
+      continue;
+    }
 
     QueueRecord rec;
     ClearQueueRecord(&rec);

@@ -116,7 +116,7 @@ bool FindReplyBody(const char* reply, DWORD length, DWORD* offset, DWORD* count,
   } else if (head.announced == -2) {
     snprintf(why, whySize, "a Content-Length that is malformed or twice with two values");
   } else if (head.announced >= 0 && (long long)body < head.announced) {
-    snprintf(why, whySize, "%lu bytes of %lld", (unsigned long)body, head.announced);
+    snprintf(why, whySize, "%lu bytes came, %lld announced", (unsigned long)body, head.announced);
   } else if ((head.announced >= 0 ? head.announced : (long long)body) > NETWORK_REPLY_LIMIT) {
     snprintf(why, whySize, "a body over %lu bytes", (unsigned long)NETWORK_REPLY_LIMIT);
   } else {
@@ -139,6 +139,10 @@ bool RawReplyWhole(char* reply, DWORD* length, bool headExpected, bool* lengthMa
   DWORD offset = 0, count = 0;
   if (!FindReplyBody(reply, *length, &offset, &count, why, whySize, lengthMatched)) return false;
   if (offset + count < *length) {
+    // Where the length falls short of what came, it tells nothing of where the reply ends.
+    snprintf(why, whySize, "%lu bytes more than the %lu announced, dropped", (unsigned long)(*length - offset - count),
+             (unsigned long)count);
+    *lengthMatched = false;
     *length = offset + count;
     reply[*length] = '\0';
   }

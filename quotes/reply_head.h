@@ -12,6 +12,6 @@ bool FindReplyBody(const char* reply, DWORD length, DWORD* offset, DWORD* count,
 
 // Whether a reply the raw road received until the server closed is whole; why not in why. The
 // answer to a request line without an HTTP version has no head and is whole as it came; any other
-// must pass FindReplyBody. Bytes after the announced length are not part of the reply: *length is cut.
-// *lengthMatched: whole, and its length was announced.
+// must pass FindReplyBody. Bytes after the announced length are not part of the reply: *length is cut,
+// and why says so. *lengthMatched: whole, and exactly its announced length came.
 bool RawReplyWhole(char* reply, DWORD* length, bool headExpected, bool* lengthMatched, char* why, size_t whySize);

@@ -172,7 +172,7 @@ void OnClose(HWND hwnd) {
     snprintf(why, sizeof why, "a body over %lu bytes", (unsigned long)NETWORK_REPLY_LIMIT);
   else
     whole = RawReplyWhole(pNetworkBuffer, &dwNetworkBufferRead, RequestHasVersion(), &lengthMatched, why, sizeof why);
-  WriteLog("Reply of %lu bytes%s%s", (unsigned long)after, why[0] ? ", not whole: " : "", why);
+  WriteLog("Reply of %lu bytes%s%s", (unsigned long)after, why[0] ? (whole ? ": " : ", not whole: ") : "", why);
   FinishReply(hwnd, whole, lengthMatched);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/handles.h"
 #include "quotes/cycle.h"
+#include "quotes/network.h"
 #include "quotes/parsers.h"
 #include "quotes/request.h"
 #include "quotes/reply_text.h"
@@ -154,6 +155,15 @@ TEST_F(Parsers, CsvLinesAreFoundBySymbolAndSuffixedRepliesReachTheirMarket) {
   Text again("IBM+^DJI");
   ParseYahooCsv(hListView, Replace(CsvReply(), "00.50,0,0,0,0,\"x\",0,0,0,0,0,0,0,\"Dow\"\r\n", "").c_str(), again.p());
   EXPECT_EQ(Stored(dji).substr(0, 25), "Dow|3/5/2024|16:00||38000");
+  // A length told short of what came looks met: the last line still counts only as a whole record.
+  bNetworkReplyLengthMatched = TRUE;
+  for (size_t cut : {39, 7, 5, 2}) {  // in the price, after the last comma, inside the name's quotes, its line end
+    std::string reply = Replace(CsvReply(), "38000", "39000");
+    Text list("^DJI");
+    ParseYahooCsv(hListView, reply.substr(0, reply.size() - cut).c_str(), list.p());
+    EXPECT_EQ(Stored(dji).substr(0, 25), cut == 2 ? "Dow|3/5/2024|16:00||39000" : "Dow|3/5/2024|16:00||38000") << cut;
+  }
+  bNetworkReplyLengthMatched = FALSE;
 
   ResetStocks();
   AddStock("IBM", 0);

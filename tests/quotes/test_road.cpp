@@ -47,7 +47,9 @@ std::string Status() {
   return text;
 }
 
-// The stand-in's fixtures: a Yahoo CSV line for one stock, served with status and fault.
+// The stand-in's fixtures: a Yahoo CSV line for one stock, served with status and fault; the line
+// ends kAfterPrice bytes after the price.
+const int kAfterPrice = 68;
 std::string CsvFixture(const std::string& symbol, const std::string& price, int status = 200,
                        const std::string& fault = "", bool lineEnd = true) {
   return "{\"/d/quotes.csv\": {\"body\": \"\\\"" + symbol + "\\\",\\\"3/5/2024\\\",\\\"4:00pm\\\"," + price +
@@ -251,7 +253,7 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
     int requests = 1;
     const char* logged = "";      // a line the log must hold
     const char* banner = nullptr;  // the fault of every banner, from a server beside the quotes
-    bool closeSeen = false;        // the raw road's server sees the close within 2 s of the deadline
+    int closeSeen = 0;  // the server sees each close within 2 s of the deadline: 1 on the raw road, 2 on both
     bool lineEnd = true;
   } cases[] = {
       // the fetch reads no further than the limit, nor waits for the close (which reads the rest under Wine)
@@ -271,9 +273,12 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
       // a last line without its line end counts where the length told the reply is whole
       {"no line end", "146.00", "", 200, 5, true, true, "Idle...", 1, "", nullptr, false, false},
       {"no line end, no length", "147.00", "nolength", 200, 5, false, false, "Idle...", 1, "", nullptr, false, false},
+      // a length short of what was sent, the body after the head: the raw road drops the rest, WinINet stops there
+      {"short, in price", "148.75", "trickle=0.01,short=" + std::to_string(kAfterPrice + 3), 200, 5, false, false, "Idle..."},
+      {"short, in name", "149.00", "trickle=0.01,short=4", 200, 5, false, false, "Idle..."},
       // the slow servers: a slow server holds back only its own requests
       {"slow banner server", "144.00", "", 200, 2, true, true, nullptr, 4, "", "chunks=100000,gap=0.5"},
-      {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle..."},
+      {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle...", 3, "", nullptr, 2},
       {"slow body 20", "142.00", "trickle=0.5", 200, 20, false, false, nullptr},
       {"endless header", "143.00", "chunks=100000,gap=0.5", 200, 1, false, false, nullptr, 10,
        "Quote reply of 0 bytes not taken"},
@@ -294,6 +299,7 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
     if ((!winInet && !c.rawStatus) || (rows == 1 && row >= kSlowFrom) || (rows == 2 && row < kSlowFrom)) continue;
     stand.SetFixtures(CsvFixture("CUT", c.price, c.status, c.fault, c.lineEnd));
     nTimeout = c.timeout;
+    const size_t asked = stand.Requests().size();
     DeleteLogs(stand.Dir());
     std::unique_ptr<StandIn> banners(c.banner ? new StandIn : nullptr);
     if (banners) {
@@ -317,9 +323,14 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
           << c.name << r << ": threads " << Threads() << " from " << threads << ", connections " << Connections(stand.port);
     }
     bShowBanner = 0;
-    if (c.closeSeen && !winInet) {
+    if (c.closeSeen > (winInet ? 1 : 0)) {  // and no request waits for the slot of one given up
       auto served = stand.Requests(stand.Requests().size());
-      EXPECT_LT(served.back().end - served.back().time, c.timeout + 2.0) << c.name;
+      int sent = 0;  // quote requests (the raw road connects once more, to find nothing left to ask)
+      for (size_t i = asked; i < served.size(); ++i)
+        if (served[i].path == "/d/quotes.csv" && ++sent) {
+          EXPECT_TRUE(served[i].end > 0 && served[i].end - served[i].time < c.timeout + 2.0) << c.name << i;
+        }
+      EXPECT_EQ(sent, c.requests) << c.name;
     }
     bool whole = winInet ? c.wholeWinInet : c.wholeRaw;
     if (whole) last = atof(c.price);

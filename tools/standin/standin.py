@@ -29,6 +29,7 @@ Options:
                        404         a 404 page instead of the reply; status=N likewise
                        cut=N       announce the whole body in Content-Length, send only its first N bytes
                                    (with nolength, nohead or chunked: the first N bytes after the head)
+                       short=N     announce a Content-Length N bytes short of the body, send it whole
                        nolength    no Content-Length: the body ends at the close
                        nohead      the body alone, without status line and header
                        close       close without answering
@@ -157,7 +158,7 @@ def parse_fault(text):
              'abrupt': ('abrupt', True), 'chunked': ('chunked', True), 'garbage': ('garbage', True),
              'nolength': ('nolength', True), 'nohead': ('nohead', True)}
     numbers = {'delay': float, 'stall': float, 'gap': float, 'chunks': int, 'size': int, 'status': int,
-               'cut': int, 'flood': float, 'trickle': float}
+               'cut': int, 'short': int, 'flood': float, 'trickle': float}
     out = {}
     for item in (text or '').split(','):
         item = item.strip()
@@ -559,7 +560,8 @@ class StandIn:
         elif fault.get('flood') or fault.get('nolength'):
             head, rest = status_head('1.0', status, ctype, ''), body
         else:
-            head, rest = status_head('1.0', status, ctype, 'Content-Length: %d\r\n' % len(body)), body
+            announced = max(0, len(body) - fault.get('short', 0))
+            head, rest = status_head('1.0', status, ctype, 'Content-Length: %d\r\n' % announced), body
         reply = head + (rest[:max(0, fault['cut'])] if 'cut' in fault else rest)
         entry['status'] = status
         if 'trickle' in fault:  # the head at once, then the body a byte per piece
