@@ -49,6 +49,7 @@ class ProgramRun:
     def __enter__(self):
         if self.server.start(self.tools.wine_run, self.tools.trust, 900, *self.standin_args,
                              stdout=subprocess.DEVNULL):
+            self.server.__exit__(None, None, None)  # no stand-in left serving for a quarter of an hour
             raise RuntimeError('the stand-in certificate could not be trusted')
         ports = self.server.ports
         self.hosts = standin.StandIn.hosts_section(types.SimpleNamespace(port=ports['port'],
