@@ -377,7 +377,8 @@ def own_desktop():
             raise RuntimeError('no desktop of its own')
         yield
     finally:
-        subprocess.run([TOOLS.wine_run, '--kill'], timeout=60)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            subprocess.run([TOOLS.wine_run, '--kill'], timeout=60)
         os.environ.clear()
         os.environ.update(saved)
         xvfb.terminate()
