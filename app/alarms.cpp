@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <string.h>
 
+#include "app/handed_over.h"
 #include "app/handles.h"
 #include "app/options.h"
 #include "app/status_strip.h"
@@ -142,7 +143,7 @@ LRESULT CALLBACK TrayWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       RemoveTrayIcon(hwnd);
       return 0;
     case WM_DRAWITEM:
-      return DrawChartIcon((const DRAWITEMSTRUCT*)lParam);
+      return DrawChartIcon((const void*)lParam);
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) DestroyWindow(hwnd);
       return 0;
@@ -160,10 +161,11 @@ LRESULT CALLBACK TrayWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-int DrawChartIcon(const DRAWITEMSTRUCT* item) {
-  HICON icon = item ? LoadChartIcon() : NULL;
+int DrawChartIcon(const void* at) {
+  HICON icon = at ? LoadChartIcon() : NULL;
   if (!icon) return 0;
-  DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, 16, 16, 0, NULL, DI_NORMAL);
+  DRAWITEMSTRUCT item = ReadHandedOver<DRAWITEMSTRUCT>(at);
+  DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon, 16, 16, 0, NULL, DI_NORMAL);
   DestroyIcon(icon);
   return 1;
 }

@@ -20,6 +20,7 @@ BOOL RemoveTrayIcon(HWND hTray);
 // The icon was added and not removed since: only then may the main window hide to the tray.
 BOOL IsTrayIconShown(void);
 LRESULT CALLBACK TrayWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-int DrawChartIcon(const DRAWITEMSTRUCT* item);
+// WM_DRAWITEM: its DRAWITEMSTRUCT at any address.
+int DrawChartIcon(const void* at);
 
 void ShowListContextMenu(HWND hwnd);

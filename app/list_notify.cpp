@@ -5,6 +5,7 @@
 
 #include "app/alarms.h"
 #include "app/columns.h"
+#include "app/handed_over.h"
 #include "app/handles.h"
 #include "app/links.h"
 #include "app/main_window.h"
@@ -23,18 +24,26 @@ static void OnColumnClick(int position) {
   SortStockList(hListView, position);
 }
 
-LRESULT OnListNotify(HWND hwnd, NMHDR* header) {
-  switch (header->code) {
+// The control reads the colours back from the record it sent.
+static LRESULT OnCustomDraw(void* notification) {
+  NMLVCUSTOMDRAW draw = ReadHandedOver<NMLVCUSTOMDRAW>(notification);
+  LRESULT answer = OnListCustomDraw(&draw);
+  WriteHandedOver(notification, draw);
+  return answer;
+}
+
+LRESULT OnListNotify(HWND hwnd, void* notification) {
+  NMHDR header = ReadHandedOver<NMHDR>(notification);
+  switch (header.code) {
     case LVN_GETINFOTIPA: {
-      NMLVGETINFOTIPA* tip = (NMLVGETINFOTIPA*)header;
-      if (tip->pszText && tip->cchTextMax > 0)
-        CopyCut(tip->pszText, (size_t)tip->cchTextMax,
+      NMLVGETINFOTIPA tip = ReadHandedOver<NMLVGETINFOTIPA>(notification);
+      if (tip.pszText && tip.cchTextMax > 0)
+        CopyCut(tip.pszText, (size_t)tip.cchTextMax,
                 "double-click to visit the source site\r\nfor additional information and charts");
       return 0;
     }
-    case LVN_COLUMNCLICK: OnColumnClick(((NMLISTVIEW*)header)->iSubItem); return 0;
-    case NM_CUSTOMDRAW:
-      return header->hwndFrom == hListView ? OnListCustomDraw((NMLVCUSTOMDRAW*)header) : 0;
+    case LVN_COLUMNCLICK: OnColumnClick(ReadHandedOver<NMLISTVIEW>(notification).iSubItem); return 0;
+    case NM_CUSTOMDRAW: return header.hwndFrom == hListView ? OnCustomDraw(notification) : 0;
     case NM_RCLICK: ShowListContextMenu(hwnd); return 0;
     case NM_DBLCLK: ViewSymbolAtSource(hwnd, 0); return 0;
   }

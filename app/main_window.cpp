@@ -9,6 +9,7 @@
 #include "app/columns.h"
 #include "app/dialogs.h"
 #include "app/exports.h"
+#include "app/handed_over.h"
 #include "app/handles.h"
 #include "app/links.h"
 #include "app/main_commands.h"
@@ -83,9 +84,11 @@ static void OnDestroyMainWindow(HWND hwnd) {
   PostQuitMessage(0);
 }
 
-static void KeepMinimumSize(MINMAXINFO* info) {
-  info->ptMinTrackSize.x = 200;
-  info->ptMinTrackSize.y = 150;
+static void KeepMinimumSize(void* at) {
+  MINMAXINFO info = ReadHandedOver<MINMAXINFO>(at);
+  info.ptMinTrackSize.x = 200;
+  info.ptMinTrackSize.y = 150;
+  WriteHandedOver(at, info);
 }
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -96,9 +99,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_SETFOCUS: SetFocus(hListView); return 0;
     case WM_PAINT: OnPaintMainWindow(hwnd); return 0;
     case WM_SYSCOLORCHANGE: return 0;
-    case WM_GETMINMAXINFO: KeepMinimumSize((MINMAXINFO*)lParam); return 0;
-    case WM_NOTIFY:
-      return LOWORD(wParam) == IDC_LISTVIEW ? OnListNotify(hwnd, (NMHDR*)lParam) : 0;
+    case WM_GETMINMAXINFO: KeepMinimumSize((void*)lParam); return 0;
+    case WM_NOTIFY: return LOWORD(wParam) == IDC_LISTVIEW ? OnListNotify(hwnd, (void*)lParam) : 0;
     case WM_COMMAND: OnCommand(hwnd, LOWORD(wParam)); return 0;
     case WM_TIMER: OnTimer(hwnd, wParam); return 0;
     case WM_LBUTTONDBLCLK: OnBannerDoubleClick(hwnd, 1, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;

@@ -14,5 +14,5 @@ void LayoutMainWindow(HWND hwnd);
 // Title of the main window and tip of the tray icon: product, version and the portfolio name.
 void UpdateWindowTitle(HWND hwnd);
 
-// WM_NOTIFY from the list view.
-LRESULT OnListNotify(HWND hwnd, NMHDR* header);
+// WM_NOTIFY from the list view: its record (an NMHDR first) at any address.
+LRESULT OnListNotify(HWND hwnd, void* notification);

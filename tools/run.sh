@@ -89,8 +89,9 @@ APP_PID=$!
 if [ -n "${TW_RUN_IN_XVFB:-}" ]; then
   SHOT=$DEMO/screen.png
   echo "run.sh: no DISPLAY; running under Xvfb, screenshot every ${SHOT_EVERY:-3} s: $SHOT"
-  ( while sleep "${SHOT_EVERY:-3}"; do python3 "$ROOT/tools/screenshot.py" "$SHOT.tmp.png" >/dev/null 2>&1 &&
-      mv -f "$SHOT.tmp.png" "$SHOT"; done ) &
+  # Only while the program runs (a shot after it closed is black); screenshot.py writes the file whole.
+  ( while sleep "${SHOT_EVERY:-3}" && kill -0 "$APP_PID" 2>/dev/null; do
+      python3 "$ROOT/tools/screenshot.py" "$SHOT" >/dev/null 2>&1; done ) &
   SHOOTER_PID=$!
 fi
 

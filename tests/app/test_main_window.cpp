@@ -61,16 +61,21 @@ TEST(MainWindow, ListStopsAtTheStripAndTheTitleKeepsItsRoom) {
 }
 
 TEST(MainWindow, InfoTipIsCutToItsBuffer) {
-  char buf[16];
-  memset(buf, 'G', sizeof buf);
-  NMLVGETINFOTIPA tip;
-  memset(&tip, 0, sizeof tip);
-  tip.hdr.code = LVN_GETINFOTIPA;
-  tip.pszText = buf;
-  tip.cchTextMax = 10;
-  EXPECT_EQ(OnListNotify(NULL, &tip.hdr), 0);
-  EXPECT_STREQ(buf, "double-cl");
-  EXPECT_EQ(buf[10], 'G');
+  // The record where the list puts it: aligned, or at 2 mod 4 as 32-bit Wine's list sends some.
+  for (size_t at : {0, 2}) {
+    char buf[16];
+    memset(buf, 'G', sizeof buf);
+    NMLVGETINFOTIPA tip;
+    memset(&tip, 0, sizeof tip);
+    tip.hdr.code = LVN_GETINFOTIPA;
+    tip.pszText = buf;
+    tip.cchTextMax = 10;
+    alignas(8) char record[sizeof tip + 8];
+    memcpy(record + at, &tip, sizeof tip);
+    EXPECT_EQ(MainWndProc(NULL, WM_NOTIFY, IDC_LISTVIEW, (LPARAM)(record + at)), 0);
+    EXPECT_STREQ(buf, "double-cl") << at;
+    EXPECT_EQ(buf[10], 'G');
+  }
 }
 
 TEST(MainWindow, TrayModeHidesAMinimisedWindowOnlyWhileTheIconExists) {

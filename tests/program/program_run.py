@@ -47,9 +47,13 @@ class ProgramRun:
         self.started = None
 
     def __enter__(self):
-        if self.server.start(self.tools.wine_run, self.tools.trust, 900, *self.standin_args,
-                             stdout=subprocess.DEVNULL):
-            raise RuntimeError('the stand-in certificate could not be trusted')
+        try:
+            if self.server.start(self.tools.wine_run, self.tools.trust, 900, *self.standin_args,
+                                 stdout=subprocess.DEVNULL):
+                raise RuntimeError('the stand-in certificate could not be trusted')
+        except BaseException:
+            self.server.__exit__(None, None, None)  # no stand-in left serving for a quarter of an hour
+            raise
         ports = self.server.ports
         self.hosts = standin.StandIn.hosts_section(types.SimpleNamespace(port=ports['port'],
                                                                          tls_port=ports['tls_port']))

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """test_program.py WINE_RUN TARNWICK_EXE WINDOW_PROBE TRUST_CERT GROUP
 End-to-end runs of TarnWick.exe against the stand-in; GROUP is one of the test classes below."""
+import contextlib
 import os
 import re
+import select
 import sqlite3
+import subprocess
 import sys
 import time
 import unittest
@@ -355,6 +358,76 @@ class HeldFile(unittest.TestCase):
             self.assertEqual(run.wait_exit(), 0)
             self.assertEqual(beside_database(run), [])
             self.assertEqual(run.query('select count(*) from quote where ' + TODAY), [(3,)])
+
+
+@contextlib.contextmanager
+def own_desktop():
+    """An X screen and a Wine prefix (so a window system) of their own for the programs started meanwhile:
+    no other test's window takes the input given there, nor gets it."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                            pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    display = os.read(read, 16).decode().strip() if select.select([read], [], [], 30)[0] else ''
+    os.close(read)
+    saved = dict(os.environ)
+    os.environ.update(DISPLAY=':' + display, WINEPREFIX=os.path.join(os.path.dirname(os.path.abspath(TOOLS.wine_run)), 'wineprefix-input'))
+    try:
+        if not display or subprocess.run([TOOLS.wine_run, '--init'], timeout=180).returncode:
+            raise RuntimeError('no desktop of its own')
+        yield
+    finally:
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            subprocess.run([TOOLS.wine_run, '--kill'], timeout=60)
+        os.environ.clear()
+        os.environ.update(saved)
+        xvfb.terminate()
+        xvfb.wait(10)
+
+
+class Input(unittest.TestCase):
+    """Keys and clicks put into the window system as a user gives them (the list view of 32-bit Wine sends
+    some of its notifications at an odd address): after each row the program still runs and answers,
+    and shows what the input did."""
+    ROWS = [  # what, the probe's commands, what the window shows then
+        ('Down', [['click', 'row:1'], ['keys', 'down']], lambda v: v['state']['focused'] == 2),
+        ('a letter', [['click', 'row:0'], ['keys', 'r']], lambda v: v['state']['focused'] == 3),
+        ('Home, End', [['click', 'row:1'], ['keys', 'end', 'home', 'end']], lambda v: v['state']['focused'] == 3),
+        ('PgUp, PgDn, arrows', [['click', 'row:1'], ['keys', 'pgdn', 'pgup', 'down', 'left', 'right']],
+         lambda v: v['state']['focused'] == 1),
+        ('Enter, Delete, Insert, Space, Escape, Ctrl+A, Alt, F10',
+         [['click', 'row:1'], ['keys', 'enter', 'del', 'ins', 'space', 'esc', 'ctrl+a', 'alt', 'alt', 'f10', 'esc']],
+         lambda v: len(v['rows']) == 4),
+        ('Ctrl+C', [['click', 'row:1'], ['keys', 'ctrl+c']], None),
+        ('Shift+F10', [['click', 'row:1'], ['keys', 'shift+f10', 'esc']], None),
+        ('the context-menu key', [['click', 'row:1'], ['keys', 'apps', 'esc']], None),
+        ('a right click, Escape', [['rclick', 'row:2'], ['keys', 'esc']], None),
+        ('header click and drag', [['click', 'header:0'], ['drag', 'edge:1', 'header:3']],
+         lambda v: symbols(v) == ['RY.TO', 'KO', 'IBM', '^DJI']),
+        ("Escape right after the stock dialog's Enter",
+         [['keys', 'alt+s', 's'], ['dialog', 'Stock', '-1', '30'], ['keys', 'XOM', 'enter', 'esc']],
+         lambda v: 'XOM' in symbols(v)),
+        ('the tray icon', [['show', str(SW_MINIMIZE)], ['click', 'tray']], lambda v: v['state']['visible'] == 1),
+    ]
+
+    def test_run(self):
+        options = [('Source', 3), ('Delay', 0), ('AutoVersion', 0), ('SystemTray', 1)]
+        stocks = [('IBM', '0,0,0,0,0'), ('^DJI', '0,0,0,0,0'), ('RY', '0,0,1,0,0'), ('KO', '0,0,0,0,0')]
+        window = '[Window]\nLeft=200\nTop=100\nRight=860\nBottom=560\n'
+        with own_desktop(), ProgramRun(TOOLS, 'input', options, stocks, extra=window) as run:
+            for what, commands, shows in self.ROWS:
+                with self.subTest(what):
+                    if not run.proc or run.proc.poll() is not None:  # started again after a crash
+                        run.start()
+                        self.assertEqual(run.wait_filled(4)['rc'], 0)
+                    for command in commands:
+                        self.assertEqual(run.probe(*command)[0], 0, command)
+                    view = run.view('rows')
+                    self.assertIsNone(run.proc.poll(), 'the program ended')
+                    self.assertTrue(shows(view) if shows else view['rc'] == 0, view)
+                    if what == 'Ctrl+C':  # every row, its ticker first
+                        copied = run.probe('clipboard')[1]
+                        self.assertEqual([line.split('\t')[0] for line in copied if line], symbols(view))
 
 
 def main():

@@ -13,6 +13,16 @@
  *   window_probe ping SECONDS [STOPFILE]    sends WM_NULL until SECONDS pass (or STOPFILE exists);
  *                                           prints the longest answer time
  *   window_probe reg NAME                   prints the program's registry value NAME (text or number)
+ *   window_probe keys KEY...                real keystrokes (SendInput) to whatever has the focus: a key name
+ *                                           (down, pgup, esc, apps, f10, ...), a character, or a word typed
+ *                                           out; ctrl+, shift+, alt+ before a key hold those down with it
+ *   window_probe click|rclick|dblclick AT   a real mouse click at AT: row:N (the list row's first cell),
+ *                                           header:N (the header item), edge:N (its right edge), tray (the
+ *                                           tray icon), or X,Y on the screen
+ *   window_probe drag AT AT                 the left button pressed at one, moved and released at the other
+ *                                           (after real input it prints "answered" once the program has
+ *                                           taken it in and still answers, else "gone")
+ *   window_probe clipboard                  prints the text on the clipboard
  * Rows print as "row<TAB>image<TAB>cell<TAB>cell...". Exit code 0 on success, 1 when the window is
  * missing or a wait runs out. Texts are read across processes through memory allocated in the program. */
 #include <windows.h>
@@ -85,9 +95,10 @@ static void printRows(void) {
   char text[TEXT_ROOM];
   GetWindowTextA(mainWindow, text, sizeof text);
   printf("title\t%s\n", text);
-  printf("state\ticonic=%d visible=%d foreground=%d shared_images=%d\n", IsIconic(mainWindow) != 0,
+  printf("state\ticonic=%d visible=%d foreground=%d shared_images=%d focused=%d\n", IsIconic(mainWindow) != 0,
          IsWindowVisible(mainWindow) != 0, GetForegroundWindow() == mainWindow,
-         (GetWindowLongA(listView, GWL_STYLE) & LVS_SHAREIMAGELISTS) != 0);
+         (GetWindowLongA(listView, GWL_STYLE) & LVS_SHAREIMAGELISTS) != 0,
+         (int)SendMessageA(listView, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED));
   HWND header = (HWND)SendMessageA(listView, LVM_GETHEADER, 0, 0);
   int columns = columnCount();
   printf("header");
@@ -207,6 +218,114 @@ static int ping(double seconds, const char* stopFile) {
   return 1;
 }
 
+/* Real input: SendInput queues it in the window system as a keyboard and a mouse do. */
+static void sendKey(WORD vk, int up) {
+  INPUT in;
+  memset(&in, 0, sizeof in);
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = (WORD)MapVirtualKeyA(vk, 0);
+  in.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
+                  ((vk >= VK_PRIOR && vk <= VK_DELETE) || vk == VK_APPS ? KEYEVENTF_EXTENDEDKEY : 0);
+  SendInput(1, &in, sizeof in);
+}
+
+static WORD keyCode(const char* name) {
+  static const char* names[] = {"down", "up", "left", "right", "home", "end", "pgup", "pgdn", "enter",
+                                "esc", "tab", "space", "del", "ins", "apps", "ctrl", "shift", "alt"};
+  static const WORD codes[] = {VK_DOWN, VK_UP, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_RETURN,
+                               VK_ESCAPE, VK_TAB, VK_SPACE, VK_DELETE, VK_INSERT, VK_APPS, VK_CONTROL, VK_SHIFT, VK_MENU};
+  for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
+    if (strcmp(names[i], name) == 0) return codes[i];
+  if (name[0] == 'f' && atoi(name + 1) >= 1 && atoi(name + 1) <= 12) return (WORD)(VK_F1 + atoi(name + 1) - 1);
+  return name[0] && !name[1] ? (WORD)(VkKeyScanA(name[0]) & 0xff) : 0;
+}
+
+/* "ctrl+shift+f10", "down", "r", or a word typed out character by character */
+static void sendKeys(char* spec) {
+  WORD held[3], vk;
+  int n = 0;
+  char* plus;
+  while ((plus = strchr(spec, '+')) != NULL && plus[1] && n < 3) {
+    *plus = 0;
+    sendKey(held[n++] = keyCode(spec), 0);
+    spec = plus + 1;
+  }
+  if ((vk = keyCode(spec)) != 0) {
+    sendKey(vk, 0);
+    sendKey(vk, 1);
+  }
+  for (const char* c = spec; !vk && *c; ++c) {
+    SHORT scan = VkKeyScanA(*c);
+    if (scan & 0x100) sendKey(VK_SHIFT, 0);
+    sendKey((WORD)(scan & 0xff), 0);
+    sendKey((WORD)(scan & 0xff), 1);
+    if (scan & 0x100) sendKey(VK_SHIFT, 1);
+  }
+  while (n > 0) sendKey(held[--n], 1);
+}
+
+static void mouseAt(POINT at, DWORD buttons) {
+  INPUT in;
+  memset(&in, 0, sizeof in);
+  in.type = INPUT_MOUSE;
+  /* 0..65535 over the screen, rounded up so that it lands on the pixel meant */
+  in.mi.dx = (at.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+  in.mi.dy = (at.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+  SendInput(1, &in, sizeof in);
+  Sleep(30);
+}
+
+/* The screen point of row:N, header:N, edge:N (a header item's right edge), tray, or X,Y */
+static int targetPoint(const char* at, POINT* pt) {
+  RECT rc = {LVIR_LABEL, 0, 0, 0};
+  HWND in = (HWND)SendMessageA(listView, LVM_GETHEADER, 0, 0);
+  int n = atoi(strchr(at, ':') ? strchr(at, ':') + 1 : at);
+  if (sscanf(at, "%ld,%ld", &pt->x, &pt->y) == 2) return 1;
+  if (strncmp(at, "row:", 4) == 0) {
+    if (!sendRemote(in = listView, LVM_GETITEMRECT, n, &rc, sizeof rc, NULL, NULL)) return 0;
+  } else if (strncmp(at, "header:", 7) == 0 || strncmp(at, "edge:", 5) == 0) {
+    if (!sendRemote(in, HDM_GETITEMRECT, n, &rc, sizeof rc, NULL, NULL)) return 0;
+    if (at[0] == 'e') rc.left = rc.right;
+  } else if (strcmp(at, "tray") == 0) { /* Wine's own tray window, where no desktop takes the icons */
+    if (!(in = FindWindowA("__winex11_standalone_tray", NULL)) || !GetClientRect(in, &rc)) return 0;
+    rc.right = rc.bottom; /* the first icon */
+  } else {
+    return 0;
+  }
+  pt->x = (rc.left + rc.right) / 2;
+  pt->y = (rc.top + rc.bottom) / 2;
+  return ClientToScreen(in, pt);
+}
+
+static int mouse(const char* what, const char* at, const char* to) {
+  POINT from, end;
+  if (!targetPoint(at, &from) || (to && !targetPoint(to, &end))) return 0;
+  int right = strcmp(what, "rclick") == 0;
+  mouseAt(from, 0);
+  for (int i = strcmp(what, "dblclick") == 0 ? 2 : 1; i > 0; --i) {
+    mouseAt(from, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    if (to) mouseAt((POINT){(from.x + end.x) / 2, (from.y + end.y) / 2}, 0);
+    mouseAt(to ? end : from, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+  }
+  return 1;
+}
+
+/* Once the program has taken in the input queued for it: does it still answer? */
+static int answers(void) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(mainWindow, &pid);
+  HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (p) WaitForInputIdle(p, 5000);
+  if (p) CloseHandle(p);
+  Sleep(300);
+  DWORD_PTR result;
+  int alive = IsWindow(mainWindow) && SendMessageTimeoutA(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+  printf("%s\n", alive ? "answered" : "gone");
+  return alive;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const char* what = argv[1];
@@ -235,6 +354,14 @@ int main(int argc, char** argv) {
     else printf("reg\t%s\n", value);
     return 0;
   }
+  if (strcmp(what, "clipboard") == 0 && OpenClipboard(NULL)) {
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* text = data ? (const char*)GlobalLock(data) : NULL;
+    if (text) fputs(text, stdout);
+    if (text) GlobalUnlock(data);
+    CloseClipboard();
+    return text == NULL;
+  }
   if (strcmp(what, "tray-click") == 0) {
     HWND tray = FindWindowA("TWKClass", "TWKWindow");
     if (!tray) return 1;
@@ -260,6 +387,15 @@ int main(int argc, char** argv) {
   if (strcmp(what, "rows") == 0) {
     printRows();
     return 0;
+  }
+  if (strcmp(what, "keys") == 0) {
+    for (int i = 2; i < argc; ++i) sendKeys(argv[i]);
+    return !answers();
+  }
+  int drag = strcmp(what, "drag") == 0;
+  if ((drag || !strcmp(what, "click") || !strcmp(what, "rclick") || !strcmp(what, "dblclick")) && argc >= 3 + drag) {
+    if (!mouse(what, argv[2], drag ? argv[3] : NULL)) return printf("no %s\n", argv[2]), 1;
+    return !answers();
   }
   if (strcmp(what, "click-header") == 0 && argc >= 3) {
     clickHeader(atoi(argv[2]));
