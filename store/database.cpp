@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/handles.h"
+#include "app/status_strip.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
@@ -34,6 +36,8 @@ void CSSqlite::Init() {
   pfnError = NULL;
   bTransactionOpen = 0;
   nTransactionsEnded = 0;
+  bFileHeld = false;
+  dwHeldSince = dwBusySince = 0;
   nBatchDueAt = DB_BATCH_CHANGES;
 }
 
@@ -70,6 +74,36 @@ void CSSqlite::Report(const char* format, const char* sql) {
 
 void CSSqlite::SetErrorCallback(ErrorCallback callback) { pfnError = callback; }
 
+static const char kHeldText[] = "Another program holds the database file";
+
+// A statement gives up: the status strip says why (on whichever thread it ran, see SetStatusText).
+static int GiveUp() {
+  char shown[STATUS_TEXT_SIZE];
+  GetStatusText(shown, sizeof shown);
+  if (strcmp(shown, kHeldText)) SetStatusText(hMainWnd, kHeldText, 1);
+  return 0;
+}
+
+// The library's busy handler: waits up to DB_BUSY_TIMEOUT_MS for another program to let go, as a busy
+// timeout would, unless a statement gave up within the last DB_HELD_QUIET_MS.
+static int WaitForHolder(void* arg, int tries) {
+  CSSqlite* db = (CSSqlite*)arg;
+  DWORD now = GetTickCount();
+  if (tries == 0) {
+    if (db->bFileHeld && now - db->dwHeldSince < DB_HELD_QUIET_MS) return GiveUp();
+    db->dwBusySince = now;
+  }
+  DWORD spent = now - db->dwBusySince;
+  if (spent >= DB_BUSY_TIMEOUT_MS) {
+    db->bFileHeld = true;
+    db->dwHeldSince = now;
+    return GiveUp();
+  }
+  DWORD step = tries < 4 ? 1u << tries : 10u;
+  Sleep(step < DB_BUSY_TIMEOUT_MS - spent ? step : DB_BUSY_TIMEOUT_MS - spent);
+  return 1;
+}
+
 bool CSSqlite::OpenDatabase() {
   CDbLock lock(*this);
   if (hDb) return true;
@@ -86,7 +120,7 @@ bool CSSqlite::OpenDatabase() {
     return false;
   }
   // Another reader of the file (a backup, a database browser) must not make a commit fail at once.
-  sqlite3_busy_timeout(hDb, DB_BUSY_TIMEOUT_MS);
+  sqlite3_busy_handler(hDb, WaitForHolder, this);
   nBatchDueAt = DB_BATCH_CHANGES;
   return true;
 }

@@ -12,6 +12,9 @@ typedef void (*ErrorCallback)(const char* format, ...);
 // How long a statement waits while another program holds the file before it gives up. Statements run on
 // the window's thread: a refused write is kept and tried again later rather than waited for.
 #define DB_BUSY_TIMEOUT_MS 100
+// Once a statement gave up, the file counts as held for this long: statements meanwhile give up at once,
+// so that a pass over many rows (a sort, a cycle, a reload) waits once, not once a row.
+#define DB_HELD_QUIET_MS 2000
 // How long the exit tries again while another program holds the file, before it asks or gives up.
 #define DB_EXIT_WAIT_MS 3000
 // Changes after which the running batch is committed and a fresh connection begins the next one.
@@ -86,6 +89,10 @@ class CSSqlite {
   // Counts transactions ended by a commit or a rollback: a caller tells by it whether what it wrote
   // in the open transaction is still pending.
   unsigned long nTransactionsEnded;
+  // Set when a statement gave up on another program's hold, at dwHeldSince (see DB_HELD_QUIET_MS).
+  bool bFileHeld;
+  DWORD dwHeldSince;
+  DWORD dwBusySince;  // when the statement now waiting began to wait
 
  private:
   CSSqlite(const CSSqlite&) = delete;
