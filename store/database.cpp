@@ -267,31 +267,49 @@ int CSSqlite::Run(const char* sql) {
   return rc == -1 ? PrepareRefusal(hDb) : rc;
 }
 
+ReadAnswer AnswerOf(int rc) {
+  if (rc == SQLITE_ROW) return ReadAnswer::kValue;
+  if (rc == SQLITE_DONE) return ReadAnswer::kNoRow;
+  return IsRefusal(rc) ? ReadAnswer::kRefused : ReadAnswer::kFailed;
+}
+
 template <typename T>
-T CSSqlite::Scalar(const char* sql, const char* prepareError, T none, T (*read)(sqlite3_stmt*, int)) {
+ReadAnswer CSSqlite::Scalar(const char* sql, const char* prepareError, T* out, T (*read)(sqlite3_stmt*, int)) {
   CDbLock lock(*this);
-  T result = none;
-  if (!hDb) return result;
+  if (!hDb) return ReadAnswer::kFailed;
   sqlite3_stmt* stmt = NULL;
-  if (sqlite3_prepare(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
+    int rc = sqlite3_errcode(hDb);
     Report(prepareError, sql);
-    return none;
+    return AnswerOf(rc);
   }
-  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) result = read(stmt, 0);
+  ReadAnswer answer = ReadAnswer::kNoRow;
+  int rc = SQLITE_DONE;
+  while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    *out = read(stmt, 0);
+    answer = ReadAnswer::kValue;
+  }
   sqlite3_finalize(stmt);
-  return result;
+  return rc == SQLITE_DONE ? answer : AnswerOf(rc);
+}
+
+ReadAnswer CSSqlite::ReadValue(const char* sql, long long* out) {
+  return Scalar<long long>(sql, "ReadValue:sqlite3_prepare error: %s\n%s", out, sqlite3_column_int64);
 }
 
 int CSSqlite::GetInt(const char* sql) {
-  return Scalar<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", -1, sqlite3_column_int);
+  int value = -1;
+  if (Scalar<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_int) != ReadAnswer::kValue)
+    value = -1;
+  return value;
 }
 
 double CSSqlite::GetDouble(const char* sql) {
-  return Scalar<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", -1.0, sqlite3_column_double);
-}
-
-long long CSSqlite::GetLongLong(const char* sql) {
-  return Scalar<long long>(sql, "GetLongLong:sqlite3_prepare error: %s\n%s", -1, sqlite3_column_int64);
+  double value = -1.0;
+  if (Scalar<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_double) !=
+      ReadAnswer::kValue)
+    value = -1.0;
+  return value;
 }
 
 long long CSSqlite::LastInsertRowid() {
@@ -299,21 +317,14 @@ long long CSSqlite::LastInsertRowid() {
   return hDb ? sqlite3_last_insert_rowid(hDb) : 0;
 }
 
-bool CSSqlite::TableExists(const char* table) {
-  CDbLock lock(*this);
-  if (!hDb) return false;
+ReadAnswer CSSqlite::FindTable(const char* table) {
   char sql[200];
-  snprintf(sql, sizeof sql, "select count(*) from sqlite_master where type = 'table' and name = '%s'", table);
-  sqlite3_stmt* stmt = NULL;
-  if (sqlite3_prepare(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
-    if (pfnError) pfnError("SQLCall:sqlite3_prepare error: %s", sqlite3_errmsg(hDb));
-    return false;
-  }
-  int count = 0;
-  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
-  sqlite3_finalize(stmt);
-  return count > 0;
+  snprintf(sql, sizeof sql, "select 1 from sqlite_master where type = 'table' and name = '%s'", table);
+  long long found;
+  return ReadValue(sql, &found);
 }
+
+bool CSSqlite::TableExists(const char* table) { return FindTable(table) == ReadAnswer::kValue; }
 
 bool CSSqlite::ColumnExists(const char* table, const char* column) {
   CDbLock lock(*this);

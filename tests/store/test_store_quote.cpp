@@ -166,7 +166,7 @@ TEST(StoreQuote, OneQuoteRowPerLocalDay) {
   StoreQuote(hListView, &r, true);
   EXPECT_EQ(oDatabase.GetInt("select count(*) from quote where stock_rowid = 2"), 2);
   QueueRecord loaded;
-  ASSERT_TRUE(LoadQueueRecordLV(hListView, 0, &loaded, 2));
+  ASSERT_EQ(LoadQueueRecordLV(hListView, 0, &loaded, 2), ReadAnswer::kValue);
   EXPECT_EQ(loaded.price, 21.0);
   EXPECT_EQ(loaded.open, NoValue);
   oDatabase.Close();
@@ -203,6 +203,7 @@ static sqlite3* NumberedStocksAndAReader(const char* tag, int last, const char* 
   MakeList("0,1");
   for (int i = 3; i <= last; ++i)
     oDatabase.SQLCall(("insert into stock (portfolio_rowid, symbol) values (1, 'S" + std::to_string(i) + "')").c_str());
+  InitLoadStocks(hListView);  // the program's list has every stock's row
   oDatabase.CommitTransaction();
   if (journalMode) oDatabase.SQLCall((std::string("pragma journal_mode = ") + journalMode).c_str());
   oDatabase.Close();
@@ -526,7 +527,7 @@ TEST(QueueRecord, LongStoredTextsAreCutAndNullsReadEmpty) {
   oDatabase.SQLCall(("insert into stock (portfolio_rowid, symbol, shares_owned) values (1, '" + symbol + "', 3)")
                         .c_str());
   QueueRecord r;
-  ASSERT_TRUE(LoadQueueRecordLV(NULL, 0, &r, 1));
+  ASSERT_EQ(LoadQueueRecordLV(NULL, 0, &r, 1), ReadAnswer::kValue);
   EXPECT_EQ(std::string(r.symbol), symbol.substr(0, 29));
   EXPECT_EQ(std::string(r.portfolio_name), name.substr(0, 99));
   EXPECT_STREQ(r.name, "");
@@ -537,7 +538,7 @@ TEST(QueueRecord, LongStoredTextsAreCutAndNullsReadEmpty) {
   EXPECT_EQ(r.quote_status, 0);
   EXPECT_EQ(r.sharesoutstanding, 0);
   EXPECT_EQ(r.option_price, 0.0);
-  EXPECT_FALSE(LoadQueueRecordLV(NULL, 0, &r, 7));  // no such stock
+  EXPECT_EQ(LoadQueueRecordLV(NULL, 0, &r, 7), ReadAnswer::kNoRow);
   oDatabase.Close();
 }
 
@@ -558,7 +559,7 @@ TEST(QueueRecord, StoredVolumesOutOfRangeReadAsMissing) {
                                    "values (1, date('now', 'localtime'), 0, 12.5, ") + c.stored + ")")
                           .c_str());
     QueueRecord r;
-    ASSERT_TRUE(LoadQueueRecordLV(NULL, 0, &r, 1));
+    ASSERT_EQ(LoadQueueRecordLV(NULL, 0, &r, 1), ReadAnswer::kValue);
     EXPECT_EQ(r.volume, c.read) << c.stored;
     EXPECT_EQ(r.price, 12.5) << c.stored;
   }
