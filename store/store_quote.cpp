@@ -443,17 +443,18 @@ static bool FindStockOfQuote(QueueRecord* rec) {
     WriteLog("StoreQuote:no stock for symbol %s", rec->symbol);
     return false;
   }
-  const QueueRecord* match = NULL;
+  long long match = 0;
   for (const auto& shown : mShownRecords) {
     if (_stricmp(shown.second.symbol, rec->symbol) != 0) continue;
     if (match) {
-      match = NULL;  // two rows: not a guess
+      match = 0;  // two rows: not a guess
       break;
     }
-    match = &shown.second;
+    match = shown.first;
   }
-  if (match) {
-    LayShownStock(rec, *match);
+  QueueRecord shown;
+  if (match && ShownRecord(match, &shown)) {
+    LayShownStock(rec, shown);
     return true;
   }
   WriteLog("StoreQuote:the stock of symbol %s cannot be read now and no single list row shows it: quote not stored",
