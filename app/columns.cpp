@@ -14,6 +14,7 @@
 #include "store/database.h"
 #include "store/queue_record.h"
 #include "store/stocks.h"
+#include "store/store_quote.h"
 
 const char* ColumnTitles[MAX_LIST_COLUMNS] = {
     "Ticker",   "Price",   "Change",   "Date",     "Time",     "Volume",    "52 Low", "52 High",
@@ -303,13 +304,14 @@ int CALLBACK CompareListItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
     return CompareQueueRecords(*a, *b, lParamSort);
   }
   QueueRecord a, b;
-  if (!LoadQueueRecordLV(hListView, 0, &a, (int)lParam1)) return 0;
-  if (!LoadQueueRecordLV(hListView, 0, &b, (int)lParam2)) return 0;
+  if (!LoadListedRecord(hListView, 0, &a, (int)lParam1)) return 0;
+  if (!LoadListedRecord(hListView, 0, &b, (int)lParam2)) return 0;
   return CompareQueueRecords(a, b, lParamSort);
 }
 
 // Every record of the list's rows, by row id: the portfolio's stocks by one query, and any row of
-// another stock by its own load. A row whose record cannot be loaded has none.
+// another stock by its own load. While the file cannot be read, each row sorts by what it shows, with
+// no read for each row. A row whose record cannot be loaded has none.
 static std::vector<QueueRecord> ReadSortRecords(HWND list) {
   std::vector<LPARAM> ids((size_t)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -321,16 +323,20 @@ static std::vector<QueueRecord> ReadSortRecords(HWND list) {
     ids[i] = item.lParam;
   }
   std::vector<QueueRecord> records;
+  ReadAnswer answer = ReadAnswer::kFailed;
   {
     static const char sql[] = QUEUE_RECORD_SELECT " and portfolio.rowid = ?)" QUEUE_RECORD_TODAY;
     CKeptStatement kept(sql);
     if (kept.stmt) {
       sqlite3_bind_int64(kept.stmt, 1, nPortfolioRowid);
-      records = LoadQueueRecords(kept.stmt);
+      records = LoadQueueRecords(kept.stmt, &answer);
     } else if (oDatabase.hDb) {
+      answer = AnswerOf(sqlite3_errcode(oDatabase.hDb));
       WriteLog("SortStockList:sqlite3_prepare error: %s\n%s", oDatabase.KeepLibraryError(), sql);
     }
   }
+  bool unread = Unread(answer);
+  if (unread) records.clear();
   // The reader gives one record per stock, so a sort by rowid makes them searchable.
   std::sort(records.begin(), records.end(), ByRowid);
 
@@ -340,7 +346,8 @@ static std::vector<QueueRecord> ReadSortRecords(HWND list) {
     key.rowid = (long long)id;
     if (std::binary_search(records.begin(), records.begin() + found, key, ByRowid)) continue;
     QueueRecord rec;
-    if (LoadQueueRecordLV(list, 0, &rec, (int)id) && rec.rowid == (long long)id) records.push_back(rec);
+    bool got = unread ? ShownRecord((long long)id, &rec) : LoadListedRecord(list, 0, &rec, (int)id);
+    if (got && rec.rowid == (long long)id) records.push_back(rec);
   }
   if (records.size() > found) std::stable_sort(records.begin(), records.end(), ByRowid);
   return records;

@@ -43,7 +43,14 @@ static void OnInitStockDialog(HWND hDlg, long long rowid) {
     snprintf(text, sizeof text, "%lld", rowid);
     SetDlgItemTextA(hDlg, IDC_STOCK_ROWID, text);
     QueueRecord rec;
-    if (LoadQueueRecordLV(hListView, 0, &rec, (int)rowid)) {
+    ReadAnswer answer = LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
+    if (Unread(answer)) {
+      // Empty fields saved back would wipe the stock's limits and holding.
+      TellStockRefused(GetParent(hDlg), ShownRecord(rowid, &rec) ? rec.symbol : "The stock", "read");
+      EndDialog(hDlg, 0);
+      return;
+    }
+    if (answer == ReadAnswer::kValue) {
       SetDlgItemTextA(hDlg, IDC_STOCK_SYMBOL, rec.symbol);
       const double values[] = {rec.warn_below, rec.warn_above, rec.shares_owned, rec.cost_basis, rec.option_price};
       for (int i = 0; i < 5; ++i) ShowNumber(hDlg, kNumberFields[i], values[i]);
@@ -69,7 +76,9 @@ static double ReadNumberField(HWND hDlg, int id) {
 static void ShowSavedStock(long long rowid) {
   if (rowid <= 0) return;
   QueueRecord rec;
-  if (LoadQueueRecordLV(hListView, 0, &rec, (int)rowid)) StoreQuote(hListView, &rec, false);
+  ReadAnswer answer = LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
+  if (answer == ReadAnswer::kValue) StoreQuote(hListView, &rec, false);
+  else if (Unread(answer)) bStockListStale = TRUE;  // the list is loaded again once the file can be read
 }
 
 static void OnSaveStock(HWND hDlg) {
@@ -111,11 +120,13 @@ static void OnSaveStock(HWND hDlg) {
   EndDialog(hDlg, 1);
 }
 
-static bool PortfolioHasSymbol(const char* symbol) {
+// kValue when the portfolio holds symbol.
+static ReadAnswer FindSymbol(const char* symbol) {
   QueueRecord rec;
   ClearQueueRecord(&rec);
   CopyCut(rec.symbol, sizeof rec.symbol, symbol);
-  return GetStockRowidFromDatabase(&rec) && rec.rowid > 0;
+  ReadAnswer answer = FindStockBySymbol(&rec);
+  return answer == ReadAnswer::kValue && rec.rowid <= 0 ? ReadAnswer::kNoRow : answer;
 }
 
 static void OnQuickAdd(HWND hDlg) {
@@ -127,9 +138,12 @@ static void OnQuickAdd(HWND hDlg) {
     GetWindowTextA(edit, text, length + 10);
     for (char* token = strtok(text, " \t\r\n,"); token; token = strtok(NULL, " \t\r\n,")) {
       if (strlen(token) > QUICK_ADD_MAX_LENGTH) continue;
-      // Saving with zeros over a stock the user already holds would wipe its limits and holding.
-      if (PortfolioHasSymbol(token)) continue;
-      long long saved = SaveStockRecord(0, token, 0.0, 0.0, 0.0, 0.0, 0.0, "");
+      // Saving with zeros over a stock the user already holds would wipe its limits and holding; not
+      // knowing whether it is held, nothing is saved.
+      ReadAnswer held = FindSymbol(token);
+      if (held == ReadAnswer::kValue) continue;
+      long long saved = held == ReadAnswer::kNoRow ? SaveStockRecord(0, token, 0.0, 0.0, 0.0, 0.0, 0.0, "")
+                                                   : STOCK_REFUSED;
       size_t used = strlen(refused);
       if (saved == STOCK_REFUSED) snprintf(refused + used, sizeof refused - used, "%s%s", used ? ", " : "", token);
       else ShowSavedStock(saved);

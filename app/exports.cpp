@@ -96,7 +96,7 @@ static void FormatRecordAsText(const QueueRecord* rec, char* out, size_t size, c
 
 void FormatRowAsText(int item, char* out, size_t size, const char* separator, BOOL monthFirst) {
   QueueRecord rec;
-  LoadQueueRecordLV(hListView, item, &rec, 0);  // a failed load leaves the cleared record: empty cells
+  LoadListedRecord(hListView, item, &rec, 0);  // a failed load leaves the cleared record: empty cells
   FormatRecordAsText(&rec, out, size, separator, monthFirst);
 }
 
@@ -170,7 +170,7 @@ int ExportQuoteList(HWND list, const char* path, int mode, int unused, BOOL appe
   char line[ROW_TEXT_SIZE];
   for (int i = 0; i < count; ++i) {
     QueueRecord rec;
-    if (!LoadQueueRecordLV(list, i, &rec, 0)) continue;
+    if (!LoadListedRecord(list, i, &rec, 0)) continue;
     // A price line without a price would put -16384 into the other program's history.
     if (mode != EXPORT_FULL && rec.price == NoValue) continue;
     if (filePerStock) {

@@ -43,6 +43,8 @@ int nRequestSource = -1;
 namespace {
 
 std::vector<long long> CycleRows;
+// Ticks between two tries of a list load that could not read the file.
+const int kStaleListRetryTicks = 5;
 
 bool RawRoad() { return hInternet == NULL; }
 
@@ -202,7 +204,16 @@ void StartInterRequestDelay(HWND hwnd) {
   nInterRequestDelay = 3;
 }
 
+// A list load that could not read the file is tried again every few seconds while no cycle runs.
+static void RetryStaleStockList() {
+  static int nTicksToRetry = 0;
+  if (!bStockListStale || bNetworkBusy || --nTicksToRetry > 0) return;
+  nTicksToRetry = kStaleListRetryTicks;
+  ReloadStockList(hListView);
+}
+
 void OnCycleTick(HWND hwnd) {
+  RetryStaleStockList();
   if (bNetworkBusy) {
     // The pause counts down whatever the source is now: a source changed meanwhile cannot hold the
     // cycle busy for ever.

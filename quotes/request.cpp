@@ -62,7 +62,11 @@ int ItemCount() { return CycleRowCount(); }
 bool LoadRow(int row, QueueRecord* rec) {
   long long id = CycleRowId(row);
   if (id < 1 || id > INT_MAX) return false;
-  return LoadQueueRecordLV(hListView, 0, rec, (int)id);
+  ReadAnswer answer = LoadQueueRecordLV(hListView, 0, rec, (int)id);
+  // Once the file refused a row, the others would be refused one by one: the rest of the cycle is left
+  // for the next one.
+  if (Unread(answer)) nNextItem = ItemCount();
+  return answer == ReadAnswer::kValue;
 }
 
 // The market row of a loaded stock; an unknown market counts as the first one.

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/handles.h"
+#include "app/status_strip.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
@@ -34,6 +36,8 @@ void CSSqlite::Init() {
   pfnError = NULL;
   bTransactionOpen = 0;
   nTransactionsEnded = 0;
+  bFileHeld = false;
+  dwHeldSince = dwBusySince = 0;
   nBatchDueAt = DB_BATCH_CHANGES;
 }
 
@@ -70,6 +74,36 @@ void CSSqlite::Report(const char* format, const char* sql) {
 
 void CSSqlite::SetErrorCallback(ErrorCallback callback) { pfnError = callback; }
 
+static const char kHeldText[] = "Another program holds the database file";
+
+// A statement gives up: the status strip says why (on whichever thread it ran, see SetStatusText).
+static int GiveUp() {
+  char shown[STATUS_TEXT_SIZE];
+  GetStatusText(shown, sizeof shown);
+  if (strcmp(shown, kHeldText)) SetStatusText(hMainWnd, kHeldText, 1);
+  return 0;
+}
+
+// The library's busy handler: waits up to DB_BUSY_TIMEOUT_MS for another program to let go, as a busy
+// timeout would, unless a statement gave up within the last DB_HELD_QUIET_MS.
+static int WaitForHolder(void* arg, int tries) {
+  CSSqlite* db = (CSSqlite*)arg;
+  DWORD now = GetTickCount();
+  if (tries == 0) {
+    if (db->bFileHeld && now - db->dwHeldSince < DB_HELD_QUIET_MS) return GiveUp();
+    db->dwBusySince = now;
+  }
+  DWORD spent = now - db->dwBusySince;
+  if (spent >= DB_BUSY_TIMEOUT_MS) {
+    db->bFileHeld = true;
+    db->dwHeldSince = now;
+    return GiveUp();
+  }
+  DWORD step = tries < 4 ? 1u << tries : 10u;
+  Sleep(step < DB_BUSY_TIMEOUT_MS - spent ? step : DB_BUSY_TIMEOUT_MS - spent);
+  return 1;
+}
+
 bool CSSqlite::OpenDatabase() {
   CDbLock lock(*this);
   if (hDb) return true;
@@ -86,7 +120,7 @@ bool CSSqlite::OpenDatabase() {
     return false;
   }
   // Another reader of the file (a backup, a database browser) must not make a commit fail at once.
-  sqlite3_busy_timeout(hDb, DB_BUSY_TIMEOUT_MS);
+  sqlite3_busy_handler(hDb, WaitForHolder, this);
   nBatchDueAt = DB_BATCH_CHANGES;
   return true;
 }
@@ -233,31 +267,49 @@ int CSSqlite::Run(const char* sql) {
   return rc == -1 ? PrepareRefusal(hDb) : rc;
 }
 
+ReadAnswer AnswerOf(int rc) {
+  if (rc == SQLITE_ROW) return ReadAnswer::kValue;
+  if (rc == SQLITE_DONE) return ReadAnswer::kNoRow;
+  return IsRefusal(rc) ? ReadAnswer::kRefused : ReadAnswer::kFailed;
+}
+
 template <typename T>
-T CSSqlite::Scalar(const char* sql, const char* prepareError, T none, T (*read)(sqlite3_stmt*, int)) {
+ReadAnswer CSSqlite::Scalar(const char* sql, const char* prepareError, T* out, T (*read)(sqlite3_stmt*, int)) {
   CDbLock lock(*this);
-  T result = none;
-  if (!hDb) return result;
+  if (!hDb) return ReadAnswer::kFailed;
   sqlite3_stmt* stmt = NULL;
-  if (sqlite3_prepare(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
+    int rc = sqlite3_errcode(hDb);
     Report(prepareError, sql);
-    return none;
+    return AnswerOf(rc);
   }
-  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) result = read(stmt, 0);
+  ReadAnswer answer = ReadAnswer::kNoRow;
+  int rc = SQLITE_DONE;
+  while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    *out = read(stmt, 0);
+    answer = ReadAnswer::kValue;
+  }
   sqlite3_finalize(stmt);
-  return result;
+  return rc == SQLITE_DONE ? answer : AnswerOf(rc);
+}
+
+ReadAnswer CSSqlite::ReadValue(const char* sql, long long* out) {
+  return Scalar<long long>(sql, "ReadValue:sqlite3_prepare error: %s\n%s", out, sqlite3_column_int64);
 }
 
 int CSSqlite::GetInt(const char* sql) {
-  return Scalar<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", -1, sqlite3_column_int);
+  int value = -1;
+  if (Scalar<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_int) != ReadAnswer::kValue)
+    value = -1;
+  return value;
 }
 
 double CSSqlite::GetDouble(const char* sql) {
-  return Scalar<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", -1.0, sqlite3_column_double);
-}
-
-long long CSSqlite::GetLongLong(const char* sql) {
-  return Scalar<long long>(sql, "GetLongLong:sqlite3_prepare error: %s\n%s", -1, sqlite3_column_int64);
+  double value = -1.0;
+  if (Scalar<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_double) !=
+      ReadAnswer::kValue)
+    value = -1.0;
+  return value;
 }
 
 long long CSSqlite::LastInsertRowid() {
@@ -265,21 +317,14 @@ long long CSSqlite::LastInsertRowid() {
   return hDb ? sqlite3_last_insert_rowid(hDb) : 0;
 }
 
-bool CSSqlite::TableExists(const char* table) {
-  CDbLock lock(*this);
-  if (!hDb) return false;
+ReadAnswer CSSqlite::FindTable(const char* table) {
   char sql[200];
-  snprintf(sql, sizeof sql, "select count(*) from sqlite_master where type = 'table' and name = '%s'", table);
-  sqlite3_stmt* stmt = NULL;
-  if (sqlite3_prepare(hDb, sql, -1, &stmt, NULL) != SQLITE_OK) {
-    if (pfnError) pfnError("SQLCall:sqlite3_prepare error: %s", sqlite3_errmsg(hDb));
-    return false;
-  }
-  int count = 0;
-  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
-  sqlite3_finalize(stmt);
-  return count > 0;
+  snprintf(sql, sizeof sql, "select 1 from sqlite_master where type = 'table' and name = '%s'", table);
+  long long found;
+  return ReadValue(sql, &found);
 }
+
+bool CSSqlite::TableExists(const char* table) { return FindTable(table) == ReadAnswer::kValue; }
 
 bool CSSqlite::ColumnExists(const char* table, const char* column) {
   CDbLock lock(*this);

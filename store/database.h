@@ -12,10 +12,22 @@ typedef void (*ErrorCallback)(const char* format, ...);
 // How long a statement waits while another program holds the file before it gives up. Statements run on
 // the window's thread: a refused write is kept and tried again later rather than waited for.
 #define DB_BUSY_TIMEOUT_MS 100
+// Once a statement gave up, the file counts as held for this long: statements meanwhile give up at once,
+// so that a pass over many rows (a sort, a cycle, a reload) waits once, not once a row.
+#define DB_HELD_QUIET_MS 2000
 // How long the exit tries again while another program holds the file, before it asks or gives up.
 #define DB_EXIT_WAIT_MS 3000
 // Changes after which the running batch is committed and a fresh connection begins the next one.
 #define DB_BATCH_CHANGES 50
+
+// What a read found. Only kNoRow says that the file has no such row: after kRefused (another program
+// holds the file) or kFailed (logged) nothing is known, and what the program has stays as it is.
+enum class ReadAnswer { kValue, kNoRow, kRefused, kFailed };
+
+inline bool Unread(ReadAnswer answer) { return answer == ReadAnswer::kRefused || answer == ReadAnswer::kFailed; }
+
+// The answer a statement's last step (or a failed prepare's error code) gives.
+ReadAnswer AnswerOf(int rc);
 
 class CSSqlite {
  public:
@@ -53,10 +65,15 @@ class CSSqlite {
   // Runs sql to its end: the last step's result; a refusal (IsRefusal) when another program holds the
   // file, at the prepare as at a step; -1 when closed or the text did not prepare for another reason.
   int Run(const char* sql);
+  // Column 0 of sql's last row into out, which stays as it was without a row or after a failure.
+  ReadAnswer ReadValue(const char* sql, long long* out);
+  // ReadValue's value, or -1 for any other answer: for a look where no row and unread need not be
+  // told apart.
   int GetInt(const char* sql);
   double GetDouble(const char* sql);
-  long long GetLongLong(const char* sql);
   long long LastInsertRowid();
+  // kValue when the file has the table, kNoRow when it has not.
+  ReadAnswer FindTable(const char* table);
   bool TableExists(const char* table);
   bool ColumnExists(const char* table, const char* column);
   void SetErrorCallback(ErrorCallback callback);
@@ -86,6 +103,10 @@ class CSSqlite {
   // Counts transactions ended by a commit or a rollback: a caller tells by it whether what it wrote
   // in the open transaction is still pending.
   unsigned long nTransactionsEnded;
+  // Set when a statement gave up on another program's hold, at dwHeldSince (see DB_HELD_QUIET_MS).
+  bool bFileHeld;
+  DWORD dwHeldSince;
+  DWORD dwBusySince;  // when the statement now waiting began to wait
 
  private:
   CSSqlite(const CSSqlite&) = delete;
@@ -95,9 +116,9 @@ class CSSqlite {
   void EndTransaction();
   // Runs sql to its end; the last step's result, or -1 when closed or the text did not prepare.
   int Execute(const char* sql);
-  // Column 0 of the last row through read; none when closed, failing to prepare or without a row.
+  // Column 0 of the last row through read into out.
   template <typename T>
-  T Scalar(const char* sql, const char* prepareError, T none, T (*read)(sqlite3_stmt*, int));
+  ReadAnswer Scalar(const char* sql, const char* prepareError, T* out, T (*read)(sqlite3_stmt*, int));
   void FinalizeKeptStatements();
   CRITICAL_SECTION csLock;
   bool bOwnErrorBuffer;

@@ -123,23 +123,25 @@ bool LoadQueueRecord(sqlite3_stmt* stmt, QueueRecord* rec, bool clearFirst) {
 
 // A stock with two quote rows today (an old file may hold them) comes twice; it reads as the last
 // of them, as a load of the one stock does.
-std::vector<QueueRecord> LoadQueueRecords(sqlite3_stmt* stmt) {
+std::vector<QueueRecord> LoadQueueRecords(sqlite3_stmt* stmt, ReadAnswer* answer) {
   std::vector<QueueRecord> records;
   std::unordered_map<long long, size_t> placed;  // stock rowid -> its record
   QueueRecordColumns columns;
   columns.Map(stmt);
   QueueRecord rec;
   memset(&rec, 0, sizeof rec);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     columns.Load(stmt, &rec, true);
     auto at = placed.emplace(rec.rowid, records.size());
     if (at.second) records.push_back(rec);
     else records[at.first->second] = rec;
   }
+  if (answer) *answer = rc != SQLITE_DONE ? AnswerOf(rc) : records.empty() ? ReadAnswer::kNoRow : ReadAnswer::kValue;
   return records;
 }
 
-bool LoadQueueRecordLV(HWND hListView, int row, QueueRecord* rec, int stockRowid) {
+ReadAnswer LoadQueueRecordLV(HWND hListView, int row, QueueRecord* rec, int stockRowid) {
   ClearQueueRecord(rec);
   if (stockRowid < 1) {
     // Asked before the lock is taken: this may be a message to another thread's window.
@@ -148,32 +150,33 @@ bool LoadQueueRecordLV(HWND hListView, int row, QueueRecord* rec, int stockRowid
     item.mask = LVIF_PARAM;
     item.iItem = row;
     item.iSubItem = 0;
-    if (!SendMessageA(hListView, LVM_GETITEMA, 0, (LPARAM)&item)) return false;
+    if (!SendMessageA(hListView, LVM_GETITEMA, 0, (LPARAM)&item)) return ReadAnswer::kNoRow;
     stockRowid = (int)item.lParam;
   }
-  return LoadQueueRecordFromSql(QUEUE_RECORD_SELECT ")" QUEUE_RECORD_TODAY "  where stock.rowid = ? ", rec,
-                                "LoadQueueRecordLV",
-                                [stockRowid](sqlite3_stmt* s) { sqlite3_bind_int(s, 1, stockRowid); });
+  return ReadQueueRecord(QUEUE_RECORD_SELECT ")" QUEUE_RECORD_TODAY "  where stock.rowid = ? ", rec,
+                         "LoadQueueRecordLV", [stockRowid](sqlite3_stmt* s) { sqlite3_bind_int(s, 1, stockRowid); });
+}
+
+ReadAnswer ReadQueueRecord(const char* sql, QueueRecord* rec, const char* caller,
+                           const std::function<void(sqlite3_stmt*)>& bind) {
+  CKeptStatement kept(sql);
+  if (!oDatabase.hDb) return ReadAnswer::kFailed;  // between a close and the reopen
+  if (!kept.stmt) {
+    int rc = sqlite3_errcode(oDatabase.hDb);
+    WriteLog("%s:sqlite3_prepare error: %s\n%s", caller, oDatabase.KeepLibraryError(), sql);
+    return AnswerOf(rc);
+  }
+  bind(kept.stmt);
+  ReadAnswer answer = ReadAnswer::kNoRow;
+  int rc;
+  while ((rc = sqlite3_step(kept.stmt)) == SQLITE_ROW) {
+    LoadQueueRecord(kept.stmt, rec, false);
+    answer = ReadAnswer::kValue;
+  }
+  return rc == SQLITE_DONE ? answer : AnswerOf(rc);
 }
 
 bool LoadQueueRecordFromSql(const char* sql, QueueRecord* rec, const char* caller,
-                            const std::function<void(sqlite3_stmt*)>& bind, bool* refused) {
-  CKeptStatement kept(sql);
-  if (refused) *refused = false;
-  if (!oDatabase.hDb) return false;  // between a close and the reopen
-  int rc;
-  if (!kept.stmt) {
-    rc = sqlite3_errcode(oDatabase.hDb);
-    WriteLog("%s:sqlite3_prepare error: %s\n%s", caller, oDatabase.KeepLibraryError(), sql);
-  } else {
-    bind(kept.stmt);
-    bool found = false;
-    while ((rc = sqlite3_step(kept.stmt)) == SQLITE_ROW) {
-      LoadQueueRecord(kept.stmt, rec, false);
-      found = true;
-    }
-    if (found) return true;
-  }
-  if (refused) *refused = IsRefusal(rc);
-  return false;
+                            const std::function<void(sqlite3_stmt*)>& bind) {
+  return ReadQueueRecord(sql, rec, caller, bind) == ReadAnswer::kValue;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "store/database.h"
+
 // A missing number: -16384 in the integer fields, -16384.0 in the doubles (option_price uses 0.0).
 #define NoValue (-16384)
 
@@ -59,11 +61,16 @@ struct QueueRecord {
 
 void ClearQueueRecord(QueueRecord* rec);
 bool LoadQueueRecord(sqlite3_stmt* stmt, QueueRecord* rec, bool clearFirst);
-// Steps stmt to its end: one cleared record per stock, where the stock first came.
-std::vector<QueueRecord> LoadQueueRecords(sqlite3_stmt* stmt);
-bool LoadQueueRecordLV(HWND hListView, int row, QueueRecord* rec, int stockRowid);
+// Steps stmt to its end: one cleared record per stock, where the stock first came. answer, when given,
+// says whether the statement ran to its end (a refused step leaves the records read so far).
+std::vector<QueueRecord> LoadQueueRecords(sqlite3_stmt* stmt, ReadAnswer* answer = nullptr);
+// The record of stock stockRowid, or with stockRowid below 1, of the stock of list row row.
+ReadAnswer LoadQueueRecordLV(HWND hListView, int row, QueueRecord* rec, int stockRowid);
 // Runs the constant query sql, bound through bind, on the shared connection (a kept statement) and
-// lays every result row over rec; caller names the log line. True when a row came. refused, when
-// given, tells whether another program holding the file kept the query from running.
+// lays every result row over rec; caller names the log line.
+ReadAnswer ReadQueueRecord(const char* sql, QueueRecord* rec, const char* caller,
+                           const std::function<void(sqlite3_stmt*)>& bind);
+// ReadQueueRecord for the reply parsers: true when a row came. A stock they do not find is looked up
+// again by StoreQuote, which tells a refusal from no row.
 bool LoadQueueRecordFromSql(const char* sql, QueueRecord* rec, const char* caller,
-                            const std::function<void(sqlite3_stmt*)>& bind, bool* refused = nullptr);
+                            const std::function<void(sqlite3_stmt*)>& bind);

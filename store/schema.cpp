@@ -29,20 +29,22 @@ bool CreateOrUpgradeSchema() {
   db.SQLCall("pragma synchronous = OFF;");
   UseWriteAheadLog(db);
 
-  if (!db.TableExists("setting")) {
+  // A table the file cannot be asked about now is not made: it may be there. The next load asks again.
+  auto missing = [&db](const char* table) { return db.FindTable(table) == ReadAnswer::kNoRow; };
+  if (missing("setting")) {
     db.BeginTransaction();
     db.SQLCall("create table setting (rowid integer primary key not null, setting_name text not null, "
                "value_text text null, value_integer integer null, value_real real null)");
     db.SQLCall("insert into setting (setting_name, value_integer) values ('database_level', 1)");
     db.CommitTransaction();
   }
-  if (!db.TableExists("portfolio")) {
+  if (missing("portfolio")) {
     db.BeginTransaction();
     db.SQLCall("create table portfolio (rowid integer primary key not null, name text not null)");
     db.SQLCall("create index ix1_portfolio on portfolio (name)");
     db.CommitTransaction();
   }
-  if (!db.TableExists("stock")) {
+  if (missing("stock")) {
     db.BeginTransaction();
     db.SQLCall("create table stock (rowid integer primary key not null, portfolio_rowid integer not null, "
                "symbol text not null, name text null, stock_type integer null, warn_below float null, "
@@ -50,7 +52,7 @@ bool CreateOrUpgradeSchema() {
     db.SQLCall("create index ix1_stock on stock (symbol, portfolio_rowid)");
     db.CommitTransaction();
   }
-  if (!db.TableExists("quote")) {
+  if (missing("quote")) {
     db.BeginTransaction();
     db.SQLCall("create table quote (rowid integer primary key not null, stock_rowid integer not null, "
                "create_date date not null, stock_symbol text null, quote_status integer not null, "

@@ -51,14 +51,12 @@ static void BindNumberOrNull(sqlite3_stmt* s, int i, double v, bool isNull) {
   else sqlite3_bind_double(s, i, v);
 }
 
-static bool PortfolioExists(long long rowid) {
-  if (rowid <= 0) return false;
-  return oDatabase.GetInt(Format("select count(*) from portfolio where rowid = %lld", rowid).c_str()) > 0;
-}
-
-static void CreatePortfolio(const std::string& quotedName) {
-  oDatabase.SQLCall(Format("insert into portfolio (name) values ('%s')", quotedName.c_str()).c_str());
+// A new portfolio named quotedName becomes the current one; false when the file did not take it.
+static bool CreatePortfolio(const std::string& quotedName) {
+  if (oDatabase.Run(Format("insert into portfolio (name) values ('%s')", quotedName.c_str()).c_str()) != SQLITE_DONE)
+    return false;
   nPortfolioRowid = oDatabase.LastInsertRowid();
+  return true;
 }
 
 // Moves the [Stocks] list of older versions into the current portfolio; true when every stock
@@ -88,7 +86,13 @@ static bool MigrateStocksSection(HWND hwnd) {
     CDbLock lock(oDatabase);
     std::string sql = Format("select rowid from stock where portfolio_rowid = %lld and symbol = '%s'",
                              nPortfolioRowid, SqlQuoted(rec.symbol).c_str());
-    if (oDatabase.GetInt(sql.c_str()) >= 0) continue;
+    long long found;
+    ReadAnswer answer = oDatabase.ReadValue(sql.c_str(), &found);
+    if (answer == ReadAnswer::kValue) continue;
+    if (answer != ReadAnswer::kNoRow) {
+      allStored = false;  // the next load looks again
+      continue;
+    }
     bool ok = RunBoundStatement(
         "insert into stock (portfolio_rowid, symbol, stock_type, warn_below, warn_above, shares_owned, "
         "cost_basis) values (?, ?, ?, ?, ?, ?, ?) ",
@@ -106,7 +110,33 @@ static bool MigrateStocksSection(HWND hwnd) {
   return allStored;
 }
 
-void InitLoadStocks(HWND hListView) {
+BOOL bStockListStale = FALSE;
+
+// Selects the portfolio named by the title (quoted for SQL) into nPortfolioRowid; false when the file
+// could not tell which one it is, and nPortfolioRowid stays as it was.
+static bool SelectPortfolio(const std::string& quotedTitle, bool stocksInDatabase) {
+  long long id = 0;
+  ReadAnswer answer =
+      oDatabase.ReadValue(Format("select rowid from portfolio where name = '%s'", quotedTitle.c_str()).c_str(), &id);
+  if (answer == ReadAnswer::kValue && id > 0) {
+    nPortfolioRowid = id;
+    return true;
+  }
+  if (Unread(answer)) return false;
+  if (stocksInDatabase) {
+    // Another title: show the first portfolio; a new file has none yet, so make it.
+    long long lowest = 0;
+    answer = oDatabase.ReadValue("select min(rowid) from portfolio", &lowest);
+    if (Unread(answer)) return false;
+    if (lowest > 0) {
+      nPortfolioRowid = lowest;
+      return true;
+    }
+  }
+  return CreatePortfolio(quotedTitle);
+}
+
+bool InitLoadStocks(HWND hListView) {
   szYahooExtraCallQuery[0] = 0;
   CreateOrUpgradeSchema();
   oDatabase.OpenDatabase();
@@ -119,49 +149,48 @@ void InitLoadStocks(HWND hListView) {
   if (!title[0]) snprintf(title, sizeof title, "%s", "Stocks");
   std::string quotedTitle = SqlQuoted(title);
 
-  nPortfolioRowid =
-      oDatabase.GetInt(Format("select rowid from portfolio where name = '%s'", quotedTitle.c_str()).c_str());
-  if (stocksInDatabase != 0) {
-    if (nPortfolioRowid < 0) {
-      // Another title: show the first portfolio; a new file has none yet, so make it.
-      long long lowest = oDatabase.GetLongLong("select min(rowid) from portfolio");
-      if (lowest > 0) nPortfolioRowid = lowest;
-      else CreatePortfolio(quotedTitle);
-    }
-  } else {
-    if (nPortfolioRowid <= 0) CreatePortfolio(quotedTitle);
-    // Marked as moved only when every stock reached an existing portfolio; a rerun skips those
-    // already there.
-    if (PortfolioExists(nPortfolioRowid) && MigrateStocksSection(hListView)) {
-      // On disk before the settings file says so: a program ended before its next commit would
-      // otherwise lose the whole list, with the mark forbidding a second move.
-      bool committed = oDatabase.CommitTransaction();
-      oDatabase.BeginTransaction();
-      if (committed) IniPutString(hListView, "Options", "StocksInDatabase", "1");
-    }
+  // While the file cannot be read, the list keeps what it showed and the load is tried again later.
+  bool selected = SelectPortfolio(quotedTitle, stocksInDatabase != 0);
+  // Marked as moved only when every stock reached an existing portfolio; a rerun skips those already
+  // there.
+  if (selected && stocksInDatabase == 0 && MigrateStocksSection(hListView)) {
+    // On disk before the settings file says so: a program ended before its next commit would
+    // otherwise lose the whole list, with the mark forbidding a second move.
+    bool committed = oDatabase.CommitTransaction();
+    oDatabase.BeginTransaction();
+    if (committed) IniPutString(hListView, "Options", "StocksInDatabase", "1");
   }
 
-  SendMessageA(hListView, LVM_DELETEALLITEMS, 0, 0);
   std::string sql = Format(QUEUE_RECORD_SELECT " and portfolio.rowid = %lld)" QUEUE_RECORD_TODAY
                            "  order by lower(stock.symbol) ",
                            nPortfolioRowid);
-
   // Read everything first: the list is filled without the database lock.
   std::vector<QueueRecord> rows;
-  {
+  ReadAnswer answer = selected ? ReadAnswer::kNoRow : ReadAnswer::kRefused;
+  if (selected) {
     CDbLock lock(oDatabase);
     sqlite3_stmt* stmt = NULL;
-    if (!oDatabase.hDb || sqlite3_prepare(oDatabase.hDb, sql.c_str(), -1, &stmt, NULL) != SQLITE_OK) {
-      WriteLog("InitLoadStocks:sqlite3_prepare error: %s\n%s",
-               oDatabase.hDb ? oDatabase.KeepLibraryError() : "", sql.c_str());
-      return;
+    if (!oDatabase.hDb || sqlite3_prepare_v2(oDatabase.hDb, sql.c_str(), -1, &stmt, NULL) != SQLITE_OK) {
+      answer = oDatabase.hDb ? AnswerOf(sqlite3_errcode(oDatabase.hDb)) : ReadAnswer::kFailed;
+      WriteLog("InitLoadStocks:sqlite3_prepare error: %s\n%s", oDatabase.hDb ? oDatabase.KeepLibraryError() : "",
+               sql.c_str());
+    } else if (stmt) {
+      rows = LoadQueueRecords(stmt, &answer);
     }
-    if (stmt) rows = LoadQueueRecords(stmt);
     sqlite3_finalize(stmt);
   }
+  bStockListStale = Unread(answer);
+  if (bStockListStale) {
+    WriteLog("InitLoadStocks:the database file cannot be read now: the list stays as it was");
+    ShowKeptRows(hListView);
+    return false;
+  }
+  SendMessageA(hListView, LVM_DELETEALLITEMS, 0, 0);
+  ForgetShownRecord(0);
   BeginListUpdate(hListView);
   for (QueueRecord& rec : rows) AppendQuoteRow(hListView, &rec);
   EndListUpdate(hListView);
+  return true;
 }
 
 void TellStockRefused(HWND owner, const char* symbols, const char* done) {
@@ -181,6 +210,8 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
     WriteLog("SaveStockRecord:symbol too long: %s", symbol);
     return 0;
   }
+  // A load that could not read the file has not found the portfolio a new stock belongs to yet.
+  if (rowid == 0 && nPortfolioRowid <= 0) return bStockListStale ? STOCK_REFUSED : 0;
   CDbLock lock(oDatabase);
   // A user's change starts from what other programs committed meanwhile: a transaction that read an
   // older state of the file would have it refused for as long as it lasts.
@@ -191,8 +222,12 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
     for (char* p = lower; *p; ++p) *p = (char)tolower((unsigned char)*p);
     std::string sql = Format("select rowid from stock where lower(symbol) = '%s' and portfolio_rowid = %lld",
                              SqlQuoted(lower).c_str(), nPortfolioRowid);
-    long long found = oDatabase.GetLongLong(sql.c_str());
-    if (found > 0) rowid = found;
+    long long found = 0;
+    ReadAnswer answer = oDatabase.ReadValue(sql.c_str(), &found);
+    // Unless the file said whether the portfolio holds the symbol, an insert could add it twice.
+    if (answer == ReadAnswer::kRefused) return STOCK_REFUSED;
+    if (answer == ReadAnswer::kFailed) return 0;
+    if (answer == ReadAnswer::kValue && found > 0) rowid = found;
   }
   auto bindNumbers = [=](sqlite3_stmt* s, int first) {
     BindNumberOrNull(s, first, warnBelow, warnBelow == 0 || warnBelow == NoValue);
@@ -280,16 +315,25 @@ void DeleteStockUnderCursor(HWND hwnd) {
   }
   // The row stays while the file still holds the stock (the log has why).
   if (IsRefusal(rc)) TellStockRefused(hwnd, symbol, "deleted");
-  if (rc == SQLITE_DONE) SendMessageA(hListView, LVM_DELETEITEM, row, 0);
+  if (rc != SQLITE_DONE) return;
+  SendMessageA(hListView, LVM_DELETEITEM, row, 0);
+  ForgetShownRecord(item.lParam);
 }
 
 bool PurgeOldQuotes(HWND hwnd) {
   oDatabase.BeginTransaction();
-  if (!oDatabase.SQLCall("delete from quote where create_date < date('now','-7 day')")) {
+  int rc = oDatabase.Run("delete from quote where create_date < date('now','-7 day')");
+  // Until committed nothing is purged; a busy file leaves the transaction open.
+  if (!oDatabase.CommitTransaction() && rc == SQLITE_DONE) rc = oDatabase.bTransactionOpen ? SQLITE_BUSY : -1;
+  if (rc == SQLITE_DONE) rc = oDatabase.Run("vacuum");
+  if (rc == SQLITE_DONE) return true;
+  if (!hwnd) return false;  // the exit's purge: the log has why
+  if (IsRefusal(rc)) {
+    TellStockRefused(hwnd, "Old quotes", "purged");
+  } else {
     char text[DB_ERROR_TEXT_SIZE];
     oDatabase.CopyErrorText(text, sizeof text);
     pfnStoreMessageBox(hwnd, text, "Purge Error", MB_ICONEXCLAMATION);
   }
-  oDatabase.CommitTransaction();
-  return oDatabase.SQLCall("vacuum");
+  return false;
 }

@@ -12,8 +12,11 @@ extern int(WINAPI* pfnStoreMessageBox)(HWND, LPCSTR, LPCSTR, UINT);
 #define MAX_SYMBOL_LENGTH 29
 
 // Opens the database (creating or upgrading it), selects the portfolio named by [Options] TitleBar,
-// moves an old [Stocks] list into it once, and fills the list view.
-void InitLoadStocks(HWND hListView);
+// moves an old [Stocks] list into it once, and fills the list view. While the file cannot be read, the
+// list keeps its stocks (shown again for the current columns), nPortfolioRowid stays, bStockListStale
+// is set for the load to be tried again, and the result is false.
+bool InitLoadStocks(HWND hListView);
+extern BOOL bStockListStale;
 
 // SaveStockRecord's result when another program holds the file: nothing was written, and the same
 // change may be tried again.
@@ -32,9 +35,11 @@ void ListRowSymbol(HWND list, int row, char* out, int size);
 // while the file still holds the stock; a refused delete is told.
 void DeleteStockUnderCursor(HWND hwnd);
 
-// Tells the user (box "Error" owned by owner) and the log that what was done to the stock(s) named by
-// symbols ("saved", "deleted") could not be written because another program holds the database file.
+// Tells the user (box "Error" owned by owner) and the log that what was done ("saved", "deleted") to
+// what symbols names (stocks, "Old quotes") could not be written because another program holds the
+// database file.
 void TellStockRefused(HWND owner, const char* symbols, const char* done);
 
-// Deletes quotes older than seven days and compacts the file; the result of the vacuum.
+// Deletes quotes older than seven days, commits and compacts the file; true when all of it was done.
+// A failure is told in a box owned by hwnd (the exit gives none and has it logged).
 bool PurgeOldQuotes(HWND hwnd);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/columns.h"
+#include "app/handles.h"
 #include "foundation/log.h"
 #include "foundation/quote_text.h"
 #include "foundation/settings.h"
@@ -84,6 +86,9 @@ static void FormatCell(int field, const QueueRecord* r, char* out) {
   }
 }
 
+// What each list row shows, by stock rowid. Rows are added and written by ShowInList alone.
+static std::unordered_map<long long, QueueRecord> mShownRecords;
+
 // The list row written last. The quotes of a reply come in list order, so the row after it is
 // nearly always the one wanted; a row id stands in one row only, as every row is added here.
 static int nLastListRow = -1;
@@ -125,6 +130,7 @@ static int ShowInList(HWND hListView, QueueRecord* rec, int row) {
     SendMessageA(hListView, LVM_SETITEMA, 0, (LPARAM)&item);
   }
   nLastListRow = row;
+  mShownRecords[rec->rowid] = *rec;
   for (short pos = 1; pos < MAX_LIST_COLUMNS; ++pos) {
     short field = GetShownColumn(pos);
     if (field < 0) continue;
@@ -418,13 +424,47 @@ bool CloseStoreAtExit(bool automatic, bool purge) {
   return saved;
 }
 
-void StoreQuote(HWND hListView, QueueRecord* rec, bool storeToDb) {
-  if (rec->rowid == 0) GetStockRowidFromDatabase(rec);
-  if (rec->rowid == 0) {
-    // Rows of unknown symbols would all share item data 0 and stock 0.
+// The stock columns of STOCK_OVERLAY_SELECT, from what the list shows of the stock.
+static void LayShownStock(QueueRecord* rec, const QueueRecord& shown) {
+  rec->rowid = shown.rowid;
+  rec->warn_below = shown.warn_below;
+  rec->warn_above = shown.warn_above;
+  rec->shares_owned = shown.shares_owned;
+  rec->cost_basis = shown.cost_basis;
+  CopyCut(rec->sort_order, sizeof rec->sort_order, shown.sort_order);
+}
+
+// The stock of a quote that came with its symbol alone: the portfolio's stock of that symbol, or while
+// the file cannot be read, the one list row that shows the symbol. False when there is none (logged).
+static bool FindStockOfQuote(QueueRecord* rec) {
+  ReadAnswer answer = FindStockBySymbol(rec);
+  if (answer == ReadAnswer::kValue) return true;
+  if (answer == ReadAnswer::kNoRow) {
     WriteLog("StoreQuote:no stock for symbol %s", rec->symbol);
-    return;
+    return false;
   }
+  long long match = 0;
+  for (const auto& shown : mShownRecords) {
+    if (_stricmp(shown.second.symbol, rec->symbol) != 0) continue;
+    if (match) {
+      match = 0;  // two rows: not a guess
+      break;
+    }
+    match = shown.first;
+  }
+  QueueRecord shown;
+  if (match && ShownRecord(match, &shown)) {
+    LayShownStock(rec, shown);
+    return true;
+  }
+  WriteLog("StoreQuote:the stock of symbol %s cannot be read now and no single list row shows it: quote not stored",
+           rec->symbol);
+  return false;
+}
+
+void StoreQuote(HWND hListView, QueueRecord* rec, bool storeToDb) {
+  // Rows of unknown symbols would all share item data 0 and stock 0.
+  if (rec->rowid == 0 && !FindStockOfQuote(rec)) return;
   rec->quote_status = ComputeQuoteStatus(rec);
   int row = ShowInList(hListView, rec, FindListRow(hListView, rec->rowid));
   if (!storeToDb) return;
@@ -438,30 +478,62 @@ void AppendQuoteRow(HWND hListView, QueueRecord* rec) {
   ShowInList(hListView, rec, -1);
 }
 
-bool GetStockRowidFromDatabase(QueueRecord* rec) {
+ReadAnswer FindStockBySymbol(QueueRecord* rec) {
   rec->symbol[sizeof rec->symbol - 1] = 0;
   UpperCase(rec->symbol);
-  return LoadQueueRecordFromSql(STOCK_OVERLAY_SELECT "upper(symbol) = ? and portfolio_rowid = ?", rec,
-                                "GetStockRowidFromDatabase", [rec](sqlite3_stmt* s) {
-                                  sqlite3_bind_text(s, 1, rec->symbol, -1, SQLITE_STATIC);
-                                  sqlite3_bind_int64(s, 2, nPortfolioRowid);
-                                });
+  return ReadQueueRecord(STOCK_OVERLAY_SELECT "upper(symbol) = ? and portfolio_rowid = ?", rec,
+                         "GetStockRowidFromDatabase", [rec](sqlite3_stmt* s) {
+                           sqlite3_bind_text(s, 1, rec->symbol, -1, SQLITE_STATIC);
+                           sqlite3_bind_int64(s, 2, nPortfolioRowid);
+                         });
 }
 
+bool GetStockRowidFromDatabase(QueueRecord* rec) { return FindStockBySymbol(rec) == ReadAnswer::kValue; }
+
 bool GetStockFromDatabase(QueueRecord* rec, long long rowid) {
-  bool refused = false;
-  if (LoadQueueRecordFromSql(STOCK_OVERLAY_SELECT "rowid = ? and portfolio_rowid = ?", rec, "GetStockFromDatabase",
-                             [rowid](sqlite3_stmt* s) {
-                               sqlite3_bind_int64(s, 1, rowid);
-                               sqlite3_bind_int64(s, 2, nPortfolioRowid);
-                             },
-                             &refused))
-    return true;
-  if (!refused) return false;
-  // Unread is not gone: the quote goes on to be kept while the file is held, and its stock is checked
-  // when it is written.
-  rec->rowid = rowid;
+  ReadAnswer answer = ReadQueueRecord(STOCK_OVERLAY_SELECT "rowid = ? and portfolio_rowid = ?", rec,
+                                      "GetStockFromDatabase", [rowid](sqlite3_stmt* s) {
+                                        sqlite3_bind_int64(s, 1, rowid);
+                                        sqlite3_bind_int64(s, 2, nPortfolioRowid);
+                                      });
+  if (answer == ReadAnswer::kValue) return true;
+  // Unread is not gone: the quote goes on to its row, is kept while the file is held, and its stock is
+  // checked when it is written. A stock no row shows any more has left the list.
+  QueueRecord shown;
+  if (answer == ReadAnswer::kNoRow || !ShownRecord(rowid, &shown)) return false;
+  LayShownStock(rec, shown);
   return true;
+}
+
+bool ShownRecord(long long rowid, QueueRecord* rec) {
+  auto at = mShownRecords.find(rowid);
+  if (at == mShownRecords.end() || FindListRow(hListView, rowid) < 0) return false;
+  *rec = at->second;
+  return true;
+}
+
+bool LoadListedRecord(HWND hListView, int row, QueueRecord* rec, int stockRowid) {
+  long long rowid = stockRowid >= 1 ? stockRowid : (long long)RowData(hListView, row);
+  ReadAnswer answer = LoadQueueRecordLV(hListView, row, rec, (int)rowid);
+  return answer == ReadAnswer::kValue || (Unread(answer) && ShownRecord(rowid, rec));
+}
+
+void ForgetShownRecord(long long rowid) {
+  if (rowid == 0) mShownRecords.clear();
+  else mShownRecords.erase(rowid);
+}
+
+void ShowKeptRows(HWND hListView) {
+  // A list that still has its rows keeps them as they are.
+  if ((size_t)SendMessageA(hListView, LVM_GETITEMCOUNT, 0, 0) == mShownRecords.size()) return;
+  std::vector<QueueRecord> rows;
+  for (const auto& shown : mShownRecords) rows.push_back(shown.second);
+  std::sort(rows.begin(), rows.end(),
+            [](const QueueRecord& a, const QueueRecord& b) { return _stricmp(a.symbol, b.symbol) < 0; });
+  BeginListUpdate(hListView);
+  SendMessageA(hListView, LVM_DELETEALLITEMS, 0, 0);
+  for (QueueRecord& rec : rows) ShowInList(hListView, &rec, -1);
+  EndListUpdate(hListView);
 }
 
 void LoadStockIniSettingsKey(HWND hwnd, QueueRecord* rec, const char* key) {

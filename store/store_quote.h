@@ -36,11 +36,28 @@ void AppendQuoteRow(HWND hListView, QueueRecord* rec);
 #define STOCK_OVERLAY_SELECT \
   "select rowid, warn_below, warn_above, shares_owned, cost_basis, sort_order from stock where "
 
-// Looks the record's symbol up in the current portfolio and lays the stock row over the record.
+// Looks the record's symbol (upper-cased here) up in the current portfolio and lays the stock row over
+// the record.
+ReadAnswer FindStockBySymbol(QueueRecord* rec);
+// FindStockBySymbol for the reply parsers: true when the stock was found.
 bool GetStockRowidFromDatabase(QueueRecord* rec);
 // Lays the current portfolio's stock row rowid over the record; false when there is no such stock.
-// While another program keeps the file from being read, the record takes the rowid alone (true).
+// While the file cannot be read, what the stock's list row shows of it stands in (true); without a
+// list row the stock has left the list (false).
 bool GetStockFromDatabase(QueueRecord* rec, long long rowid);
+
+// The record the list shows for stock rowid: what the program keeps of a stock while the file refuses
+// a read. False when no list row shows it. The window's thread only, as the next two.
+bool ShownRecord(long long rowid, QueueRecord* rec);
+// The record of list row row (of stock stockRowid when that is 1 or more) as LoadQueueRecordLV reads
+// it, or while the file cannot be read, as the row shows it: for what shows or hands on the list. True
+// when rec holds a record.
+bool LoadListedRecord(HWND hListView, int row, QueueRecord* rec, int stockRowid);
+// The list row of stock rowid went away (0: all rows did).
+void ForgetShownRecord(long long rowid);
+// Fills the list again, in symbol order, from the records its rows showed: for a reload that could
+// not read the file (the columns may have changed meanwhile).
+void ShowKeptRows(HWND hListView);
 
 // Reads the [Stocks] entry named by the record's symbol into limits, market, holding and cost.
 void LoadStockIniSettings(HWND hwnd, QueueRecord* rec);

@@ -94,7 +94,7 @@ bool LoadQuote(long long rowid, QueueRecord* rec) {
   char sql[200];
   snprintf(sql, sizeof sql, "select count(*) from quote where stock_rowid = %lld", rowid);
   if (oDatabase.GetInt(sql) <= 0) return false;
-  return LoadQueueRecordLV(hListView, 0, rec, (int)rowid);
+  return LoadQueueRecordLV(hListView, 0, rec, (int)rowid) == ReadAnswer::kValue;
 }
 
 int CountQuotes() { return oDatabase.GetInt("select count(*) from quote"); }

@@ -71,7 +71,7 @@ static void PrintStored(const char* tag, long long rowid) {
   char sql[160];
   snprintf(sql, sizeof sql,
            "select count(*) from quote where stock_rowid = %lld and create_date = date('now', 'localtime')", rowid);
-  bool have = oDatabase.GetInt(sql) > 0 && LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
+  bool have = oDatabase.GetInt(sql) > 0 && LoadQueueRecordLV(hListView, 0, &rec, (int)rowid) == ReadAnswer::kValue;
   printf("%s\t%lld", tag, rowid);
   if (!have) {
     printf("\tnone\n");

@@ -31,7 +31,10 @@ TEST(Database, ScalarQueriesAndTransactionMarks) {
   EXPECT_EQ(oDatabase.GetInt("select k from t order by k"), 2);  // the last row
   EXPECT_EQ(oDatabase.GetDouble("select sum(v) from t where k > 9"), 0.0);
   EXPECT_EQ(oDatabase.GetDouble("select v from t where k > 9"), -1.0);
-  EXPECT_EQ(oDatabase.GetLongLong("select 5000000000"), 5000000000LL);
+  long long big = 0;
+  EXPECT_EQ(oDatabase.ReadValue("select v from t where k > 9", &big), ReadAnswer::kNoRow);
+  EXPECT_EQ(oDatabase.ReadValue("select 5000000000", &big), ReadAnswer::kValue);
+  EXPECT_EQ(big, 5000000000LL);
   EXPECT_TRUE(oDatabase.TableExists("t"));
   EXPECT_TRUE(oDatabase.ColumnExists("t", "v"));
   EXPECT_FALSE(oDatabase.ColumnExists("t", "w"));
@@ -152,7 +155,7 @@ TEST(Database, ReaderThreadSurvivesCommitCloseReopen) {
   std::thread reader([&] {
     while (!stop) {
       QueueRecord rec;
-      if (LoadQueueRecordLV(NULL, 0, &rec, 1) && !strcmp(rec.symbol, "IBM")) ++loaded;
+      if (LoadQueueRecordLV(NULL, 0, &rec, 1) == ReadAnswer::kValue && !strcmp(rec.symbol, "IBM")) ++loaded;
       else ++missed;
     }
   });

@@ -179,6 +179,14 @@ TEST(PurgeOldQuotes, KeepsTheLastWeek) {
              days);
     oDatabase.SQLCall(sql);
   }
+  oDatabase.CommitTransaction();
+  sqlite3* other = NULL;  // another program writing: the user is told, and nothing is purged
+  sqlite3_open(oDatabase.szDatabasePath, &other);
+  sqlite3_exec(other, "begin immediate; insert into portfolio (name) values ('theirs')", NULL, NULL, NULL);
+  EXPECT_FALSE(PurgeOldQuotes(hListView));
+  EXPECT_EQ(gLastBoxText.find("Old quotes could not be purged because another program"), 0u) << gLastBoxText;
+  sqlite3_close(other);
+  EXPECT_EQ(Count("quote"), 4);
   EXPECT_TRUE(PurgeOldQuotes(NULL));
   EXPECT_FALSE(oDatabase.bTransactionOpen);
   EXPECT_EQ(Count("quote"), 2);

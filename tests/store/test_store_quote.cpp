@@ -12,6 +12,7 @@
 
 #include "app/columns.h"
 #include "app/handles.h"
+#include "app/status_strip.h"
 #include "foundation/quote_text.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -126,6 +127,25 @@ TEST(StoreQuote, EveryFieldInItsCell) {
   EXPECT_EQ(ListRows(), 2);
   EXPECT_EQ(CellText(0, 19), "11.11%");
 
+  // another program locks the file: the row keeps what it showed of its stock, and a quote of a stock no
+  // row shows any more adds none
+  oDatabase.CommitTransaction();
+  oDatabase.SQLCall("pragma journal_mode = delete");
+  sqlite3* other = NULL;
+  sqlite3_open(oDatabase.szDatabasePath, &other);
+  sqlite3_exec(other, "begin exclusive", NULL, NULL, NULL);
+  QueueRecord late = Quote("IBM");
+  late.price = 20;
+  EXPECT_TRUE(GetStockFromDatabase(&late, 1));
+  StoreQuote(hListView, &late, false);
+  EXPECT_EQ(CellText(0, 1) + CellText(0, 11) + CellText(0, 12) + CellText(0, 20), "20.0002,000.00040,000.0001,000.000");
+  char status[STATUS_TEXT_SIZE];
+  GetStatusText(status, sizeof status);
+  EXPECT_STREQ(status, "Another program holds the database file");
+  SendMessageA(hListView, LVM_DELETEITEM, 1, 0);
+  EXPECT_FALSE(GetStockFromDatabase(&m, 2));
+  sqlite3_close(other);
+
   // huge numbers stay within the cell
   r.shares_owned = 1e200;
   StoreQuote(hListView, &r, false);
@@ -166,7 +186,7 @@ TEST(StoreQuote, OneQuoteRowPerLocalDay) {
   StoreQuote(hListView, &r, true);
   EXPECT_EQ(oDatabase.GetInt("select count(*) from quote where stock_rowid = 2"), 2);
   QueueRecord loaded;
-  ASSERT_TRUE(LoadQueueRecordLV(hListView, 0, &loaded, 2));
+  ASSERT_EQ(LoadQueueRecordLV(hListView, 0, &loaded, 2), ReadAnswer::kValue);
   EXPECT_EQ(loaded.price, 21.0);
   EXPECT_EQ(loaded.open, NoValue);
   oDatabase.Close();
@@ -203,6 +223,7 @@ static sqlite3* NumberedStocksAndAReader(const char* tag, int last, const char* 
   MakeList("0,1");
   for (int i = 3; i <= last; ++i)
     oDatabase.SQLCall(("insert into stock (portfolio_rowid, symbol) values (1, 'S" + std::to_string(i) + "')").c_str());
+  InitLoadStocks(hListView);  // the program's list has every stock's row
   oDatabase.CommitTransaction();
   if (journalMode) oDatabase.SQLCall((std::string("pragma journal_mode = ") + journalMode).c_str());
   oDatabase.Close();
@@ -385,7 +406,8 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
     int answer, lost, boxes;
     bool folded = true;  // else the log says the -wal file must stay
     char before = 0;     // at the exit: 'e' S3 edited, 'a' S81 again, 'd' S82 deleted, 'r' and NEW added,
-                         // 'c' another connection's checkpoint, kept waiting by the reader
+                         // 'c' another connection's checkpoint, kept waiting by the reader; locked out: 'l' a
+                         // reload, then NEW added once free, 'q' a quote of S3 by symbol, 'h' S3 added again
     int missing = -1, last = 82;  // quotes not in the file (-1: lost), last one stored
     const char* journal = NULL;
   } cases[] = {
@@ -403,6 +425,9 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
       {"old journal, only an edit, Cancel", 'r', 81, 0, false, IDCANCEL, 0, 1, true, 'e', 0, 80, "delete"},
       {"old journal, locked out from S55 on", 'x', 55, 0, true, 0, 28, 0, true, 0, -1, 82, "delete"},
       {"old journal, locked out at S81", 'x', 81, 82, true, 0, 0, 0, true, 0, -1, 82, "delete"},
+      {"old journal, locked out, a reload", 'x', 55, 0, true, 0, 0, 0, true, 'l', -1, 82, "delete"},
+      {"old journal, locked out, a quote by symbol", 'x', 55, 0, true, 0, 29, 0, true, 'q', 28, 82, "delete"},
+      {"old journal, locked out, a held symbol added", 'x', 55, 0, true, 0, 0, 0, true, 'h', -1, 82, "delete"},
       {"another checkpoint across the exit", 'r', 40, 0, true, 0, 0, 0, false, 'c'},
   };
   for (const Case& c : cases) {
@@ -433,6 +458,25 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
     }
     if (c.before == 'r') {
       EXPECT_EQ(SaveStockRecord(0, "NEW", 0, 0, 0, 0, 0, ""), 82);  // the deleted stock's rowid
+    }
+    if (c.before == 'l') {  // list and portfolio kept; the load tried again lists what was added meanwhile
+      InitLoadStocks(hListView);
+      EXPECT_EQ(ListRows() * 100 + nPortfolioRowid, 8201);
+      other.LetGo();
+      SaveStockRecord(0, "NEW", 0, 0, 0, 0, 0, "");
+      EXPECT_TRUE(bStockListStale && InitLoadStocks(hListView));
+      EXPECT_EQ(CellText(2, 0) + std::to_string(ListRows()), "NEW83");
+      EXPECT_EQ(oDatabase.GetInt("select portfolio_rowid from stock where symbol = 'NEW'"), 1);
+    }
+    if (c.before == 'q') {  // found by its list row, kept, and counted
+      QueueRecord r = Quote("s3");
+      StoreQuote(hListView, &r, true);
+    }
+    if (c.before == 'h') {  // the lookup refused, the other program gone by the insert: still no second row
+      std::thread letGo([&other] { Sleep(150); other.LetGo(); });
+      SaveStockRecord(0, "s3", 0, 0, 0, 0, 0, "");
+      letGo.join();
+      EXPECT_EQ(oDatabase.GetInt("select count(*) from stock where upper(symbol) = 'S3'"), 1);
     }
     std::thread checkpoint;  // it holds the write lock while it waits for the reader: the batch goes first
     if (c.before == 'c' && oDatabase.CommitTransaction()) {
@@ -526,7 +570,7 @@ TEST(QueueRecord, LongStoredTextsAreCutAndNullsReadEmpty) {
   oDatabase.SQLCall(("insert into stock (portfolio_rowid, symbol, shares_owned) values (1, '" + symbol + "', 3)")
                         .c_str());
   QueueRecord r;
-  ASSERT_TRUE(LoadQueueRecordLV(NULL, 0, &r, 1));
+  ASSERT_EQ(LoadQueueRecordLV(NULL, 0, &r, 1), ReadAnswer::kValue);
   EXPECT_EQ(std::string(r.symbol), symbol.substr(0, 29));
   EXPECT_EQ(std::string(r.portfolio_name), name.substr(0, 99));
   EXPECT_STREQ(r.name, "");
@@ -537,7 +581,7 @@ TEST(QueueRecord, LongStoredTextsAreCutAndNullsReadEmpty) {
   EXPECT_EQ(r.quote_status, 0);
   EXPECT_EQ(r.sharesoutstanding, 0);
   EXPECT_EQ(r.option_price, 0.0);
-  EXPECT_FALSE(LoadQueueRecordLV(NULL, 0, &r, 7));  // no such stock
+  EXPECT_EQ(LoadQueueRecordLV(NULL, 0, &r, 7), ReadAnswer::kNoRow);
   oDatabase.Close();
 }
 
@@ -558,7 +602,7 @@ TEST(QueueRecord, StoredVolumesOutOfRangeReadAsMissing) {
                                    "values (1, date('now', 'localtime'), 0, 12.5, ") + c.stored + ")")
                           .c_str());
     QueueRecord r;
-    ASSERT_TRUE(LoadQueueRecordLV(NULL, 0, &r, 1));
+    ASSERT_EQ(LoadQueueRecordLV(NULL, 0, &r, 1), ReadAnswer::kValue);
     EXPECT_EQ(r.volume, c.read) << c.stored;
     EXPECT_EQ(r.price, 12.5) << c.stored;
   }
