@@ -9,6 +9,7 @@
 #include "app/handles.h"
 #include "app/links.h"
 #include "app/options.h"
+#include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "quotes/hosts.h"
@@ -81,6 +82,18 @@ static void ShowSavedStock(long long rowid) {
   else if (Unread(answer)) bStockListStale = TRUE;  // the list is loaded again once the file can be read
 }
 
+// A save the file did not take for another reason than a holder (a stock deleted meanwhile, a damaged
+// or full file): the dialog stays with what was typed, so that nothing is lost without a word.
+static void TellStockNotSaved(HWND hDlg, const char* symbol) {
+  char text[700];
+  snprintf(text, sizeof text,
+           "%s could not be saved to the database file\n%s\n\n"
+           "The stock may have been deleted meanwhile, or the file may be damaged or full.",
+           symbol, oDatabase.szDatabasePath);
+  WriteLog("%s could not be saved to %s", symbol, oDatabase.szDatabasePath);
+  pfnStoreMessageBox(hDlg, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
 static void OnSaveStock(HWND hDlg) {
   char text[FIELD_TEXT_SIZE] = "";
   GetDlgItemTextA(hDlg, IDC_STOCK_SYMBOL, text, sizeof text);
@@ -106,6 +119,10 @@ static void OnSaveStock(HWND hDlg) {
   if (saved == STOCK_REFUSED) {
     // Nothing was written: the dialog stays, with what was typed, for another try.
     TellStockRefused(hDlg, symbol, "saved");
+    return;
+  }
+  if (saved <= 0) {
+    TellStockNotSaved(hDlg, symbol);
     return;
   }
   ShowSavedStock(saved);

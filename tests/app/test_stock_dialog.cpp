@@ -123,7 +123,6 @@ TEST(StockDialog, EditsTheRowUnderTheCursorAndAddChangeUpdatesAKnownSymbol) {
                Command(d, IDOK);
              }}});
   EXPECT_EQ(Count("rowid = " + std::to_string(rowid) + " and shares_owned = 11 and cost_basis = 12.5"), 1);
-  ShowWindow(GetParent(hListView), SW_HIDE);
 
   // a new stock with a symbol the portfolio has: the typed values go to that stock
   RunStockDialog([](HWND d) {
@@ -133,6 +132,23 @@ TEST(StockDialog, EditsTheRowUnderTheCursorAndAddChangeUpdatesAKnownSymbol) {
   });
   EXPECT_EQ(Count("1"), 2);
   EXPECT_EQ(Count("symbol = 'AAA' and shares_owned = 7"), 1);
+
+  // the stock deleted meanwhile: the failed save is told and the dialog keeps what was typed
+  pfnStoreMessageBox = MessageBoxA;
+  std::string told;
+  RunModal([] { return EditStockUnderCursor(hMainWnd); },
+           {{"Stock", [&](HWND d) {
+               oDatabase.Run(("delete from stock where rowid = " + std::to_string(rowid)).c_str());
+               SetText(d, IDC_STOCK_SHARES, "12");
+               Command(d, IDOK);
+             }},
+            {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
+            {"Stock", [](HWND d) {
+               EXPECT_EQ(ItemText(d, IDC_STOCK_SHARES), "12");
+               SendMessageA(d, WM_CLOSE, 0, 0);
+             }}});
+  EXPECT_EQ(told.find("BBB could not be saved to the database file"), 0u) << told;
+  ShowWindow(GetParent(hListView), SW_HIDE);
   oDatabase.Close();
 }
 
