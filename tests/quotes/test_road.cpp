@@ -256,8 +256,6 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
     int closeSeen = 0;  // the server sees each close within 2 s of the deadline: 1 on the raw road, 2 on both
     bool lineEnd = true;
   } cases[] = {
-      // the fetch reads no further than the limit, nor waits for the close (which reads the rest under Wine)
-      {"200 MiB", "145.00", "size=209715200", 200, 5, false, false, "Idle...", 1, "", nullptr, true},
       {"cut", "130.75", "cut=" + std::to_string(priceAt + 2), 200, 5, false, false, "Idle..."},
       {"500", "131.00", "", 500, 5, false, false, "Idle..."},
       {"chunked", "132.00", "chunked", 200, 5, true, false, "Idle..."},
@@ -276,6 +274,9 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
       // a length short of what was sent, the body after the head: the raw road drops the rest, WinINet stops there
       {"short, in price", "148.75", "trickle=0.01,short=" + std::to_string(kAfterPrice + 3), 200, 5, false, false, "Idle..."},
       {"short, in name", "149.00", "trickle=0.01,short=4", 200, 5, false, false, "Idle..."},
+      // the fetch reads no further than the limit, nor waits for the close (which reads the rest under
+      // Wine, for as long as the server sends: last, as that keeps one of the server's two slots)
+      {"200 MiB", "145.00", "size=209715200", 200, 5, false, false, "Idle...", 1, "", nullptr, true},
       // the slow servers: a slow server holds back only its own requests
       {"slow banner server", "144.00", "", 200, 2, true, true, nullptr, 4, "", "chunks=100000,gap=0.5"},
       {"slow body", "141.00", "trickle=0.5", 200, 5, false, false, "Idle...", 3, "", nullptr, 2},
