@@ -329,7 +329,8 @@ void Road::OnlyWholeRepliesStored(bool winInet, int rows) {
       int sent = 0;  // quote requests (the raw road connects once more, to find nothing left to ask)
       for (size_t i = asked; i < served.size(); ++i)
         if (served[i].path == "/d/quotes.csv" && ++sent) {
-          EXPECT_TRUE(served[i].end > 0 && served[i].end - served[i].time < c.timeout + 2.0) << c.name << i;
+          EXPECT_TRUE(served[i].end > 0 && served[i].end - served[i].time < c.timeout + 2.0)
+              << c.name << i << ": closed " << served[i].end - served[i].time << " s after it was read";
         }
       EXPECT_EQ(sent, c.requests) << c.name;
     }

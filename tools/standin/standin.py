@@ -572,7 +572,7 @@ class StandIn:
         step = -(-len(reply) // pieces) if reply else 0
         for i in range(pieces):
             if i:
-                self.stopping.wait(fault.get('gap', 0.2))
+                self._wait_gap(sock, fault.get('gap', 0.2))
             send_all(sock, reply[i * step:(i + 1) * step])
         if fault.get('flood'):
             filler, end = fit(b'', 65536), time.monotonic() + fault['flood']
@@ -584,6 +584,19 @@ class StandIn:
         if fault.get('abrupt'):
             return
         self._finish(sock, raw, tls)
+
+    def _wait_gap(self, sock, seconds):
+        """The pause between two pieces. A client that closes meanwhile ends the connection at once, so
+        that the log has when it closed, not when the next piece failed to go."""
+        end = time.monotonic() + seconds
+        while not self.stopping.is_set() and time.monotonic() < end:
+            wait = min(0.05, max(0.0, end - time.monotonic()))
+            if isinstance(sock, ssl.SSLSocket) or not select.select([sock], [], [], wait)[0]:
+                self.stopping.wait(wait if isinstance(sock, ssl.SSLSocket) else 0)
+            elif sock.recv(1, socket.MSG_PEEK) == b'':
+                raise ConnectionResetError('the client closed the connection')
+            else:
+                self.stopping.wait(wait)  # it sent more: not a close
 
     def _finish(self, sock, raw, tls):
         """Half-close, then read what the client still sends, so that no unread byte turns the close
