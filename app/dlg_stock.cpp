@@ -9,7 +9,6 @@
 #include "app/handles.h"
 #include "app/links.h"
 #include "app/options.h"
-#include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "quotes/hosts.h"
@@ -47,7 +46,7 @@ static void OnInitStockDialog(HWND hDlg, long long rowid) {
     ReadAnswer answer = LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
     if (Unread(answer)) {
       // Empty fields saved back would wipe the stock's limits and holding.
-      TellStockRefused(GetParent(hDlg), ShownRecord(rowid, &rec) ? rec.symbol : "The stock", "read");
+      TellDatabaseFailure(GetParent(hDlg), ShownRecord(rowid, &rec) ? rec.symbol : "The stock", "read", true);
       EndDialog(hDlg, 0);
       return;
     }
@@ -82,18 +81,6 @@ static void ShowSavedStock(long long rowid) {
   else if (Unread(answer)) bStockListStale = TRUE;  // the list is loaded again once the file can be read
 }
 
-// A save the file did not take for another reason than a holder (a stock deleted meanwhile, a damaged
-// or full file): the dialog stays with what was typed, so that nothing is lost without a word.
-static void TellStockNotSaved(HWND hDlg, const char* symbol) {
-  char text[700];
-  snprintf(text, sizeof text,
-           "%s could not be saved to the database file\n%s\n\n"
-           "The stock may have been deleted meanwhile, or the file may be damaged or full.",
-           symbol, oDatabase.szDatabasePath);
-  WriteLog("%s could not be saved to %s", symbol, oDatabase.szDatabasePath);
-  pfnStoreMessageBox(hDlg, text, "Error", MB_OK | MB_ICONEXCLAMATION);
-}
-
 static void OnSaveStock(HWND hDlg) {
   char text[FIELD_TEXT_SIZE] = "";
   GetDlgItemTextA(hDlg, IDC_STOCK_SYMBOL, text, sizeof text);
@@ -116,13 +103,9 @@ static void OnSaveStock(HWND hDlg) {
   long long rowid = atoll(rowidText);
   // Rowid 0 finds a symbol the portfolio has and updates it with what the user typed.
   long long saved = SaveStockRecord(rowid, symbol, values[0], values[1], values[2], values[3], values[4], sortText);
-  if (saved == STOCK_REFUSED) {
-    // Nothing was written: the dialog stays, with what was typed, for another try.
-    TellStockRefused(hDlg, symbol, "saved");
-    return;
-  }
   if (saved <= 0) {
-    TellStockNotSaved(hDlg, symbol);
+    // Nothing was written: the dialog stays with what was typed, for another try or to be copied.
+    TellDatabaseFailure(hDlg, symbol, "saved", saved == STOCK_REFUSED);
     return;
   }
   ShowSavedStock(saved);
@@ -169,7 +152,7 @@ static void OnQuickAdd(HWND hDlg) {
   }
   // Another try adds what was refused; the symbols added meanwhile are skipped as held.
   if (refused[0]) {
-    TellStockRefused(hDlg, refused, "saved");
+    TellDatabaseFailure(hDlg, refused, "saved", true);
     return;
   }
   EndDialog(hDlg, 1);

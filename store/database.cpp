@@ -297,19 +297,18 @@ ReadAnswer CSSqlite::ReadValue(const char* sql, long long* out) {
   return Scalar<long long>(sql, "ReadValue:sqlite3_prepare error: %s\n%s", out, sqlite3_column_int64);
 }
 
+template <typename T>
+T CSSqlite::ScalarOr(const char* sql, const char* prepareError, T none, T (*read)(sqlite3_stmt*, int)) {
+  T value = none;
+  return Scalar<T>(sql, prepareError, &value, read) == ReadAnswer::kValue ? value : none;
+}
+
 int CSSqlite::GetInt(const char* sql) {
-  int value = -1;
-  if (Scalar<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_int) != ReadAnswer::kValue)
-    value = -1;
-  return value;
+  return ScalarOr<int>(sql, "GetInt:sqlite3_prepare error: %s\n%s", -1, sqlite3_column_int);
 }
 
 double CSSqlite::GetDouble(const char* sql) {
-  double value = -1.0;
-  if (Scalar<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", &value, sqlite3_column_double) !=
-      ReadAnswer::kValue)
-    value = -1.0;
-  return value;
+  return ScalarOr<double>(sql, "GetDouble:sqlite3_prepare error: %s\n%s", -1.0, sqlite3_column_double);
 }
 
 long long CSSqlite::LastInsertRowid() {

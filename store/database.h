@@ -119,6 +119,9 @@ class CSSqlite {
   // Column 0 of the last row through read into out.
   template <typename T>
   ReadAnswer Scalar(const char* sql, const char* prepareError, T* out, T (*read)(sqlite3_stmt*, int));
+  // Scalar's value, or none for any other answer.
+  template <typename T>
+  T ScalarOr(const char* sql, const char* prepareError, T none, T (*read)(sqlite3_stmt*, int));
   void FinalizeKeptStatements();
   CRITICAL_SECTION csLock;
   bool bOwnErrorBuffer;

@@ -193,13 +193,14 @@ bool InitLoadStocks(HWND hListView) {
   return true;
 }
 
-void TellStockRefused(HWND owner, const char* symbols, const char* done) {
+void TellDatabaseFailure(HWND owner, const char* symbols, const char* done, bool held) {
   char text[700];
-  snprintf(text, sizeof text,
-           "%s could not be %s because another program is using the database file\n%s\n\n"
-           "Please try again in a moment.",
-           symbols, done, oDatabase.szDatabasePath);
-  WriteLog("%s could not be %s: another program holds %s", symbols, done, oDatabase.szDatabasePath);
+  snprintf(text, sizeof text, "%s could not be %s %s the database file\n%s\n\n%s", symbols, done,
+           held ? "because another program is using" : "to", oDatabase.szDatabasePath,
+           held ? "Please try again in a moment."
+                : "The stock may have been deleted meanwhile, or the file may be damaged or full.");
+  WriteLog("%s could not be %s: %s %s", symbols, done, held ? "another program holds" : "not written to",
+           oDatabase.szDatabasePath);
   pfnStoreMessageBox(owner, text, "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -314,7 +315,7 @@ void DeleteStockUnderCursor(HWND hwnd) {
     }
   }
   // The row stays while the file still holds the stock (the log has why).
-  if (IsRefusal(rc)) TellStockRefused(hwnd, symbol, "deleted");
+  if (IsRefusal(rc)) TellDatabaseFailure(hwnd, symbol, "deleted", true);
   if (rc != SQLITE_DONE) return;
   SendMessageA(hListView, LVM_DELETEITEM, row, 0);
   ForgetShownRecord(item.lParam);
@@ -329,7 +330,7 @@ bool PurgeOldQuotes(HWND hwnd) {
   if (rc == SQLITE_DONE) return true;
   if (!hwnd) return false;  // the exit's purge: the log has why
   if (IsRefusal(rc)) {
-    TellStockRefused(hwnd, "Old quotes", "purged");
+    TellDatabaseFailure(hwnd, "Old quotes", "purged", true);
   } else {
     char text[DB_ERROR_TEXT_SIZE];
     oDatabase.CopyErrorText(text, sizeof text);

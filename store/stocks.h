@@ -35,10 +35,10 @@ void ListRowSymbol(HWND list, int row, char* out, int size);
 // while the file still holds the stock; a refused delete is told.
 void DeleteStockUnderCursor(HWND hwnd);
 
-// Tells the user (box "Error" owned by owner) and the log that what was done ("saved", "deleted") to
-// what symbols names (stocks, "Old quotes") could not be written because another program holds the
-// database file.
-void TellStockRefused(HWND owner, const char* symbols, const char* done);
+// Tells the user (box "Error" owned by owner) and the log that what was to be done ("saved", "deleted",
+// "read") to what symbols names (stocks, "Old quotes") could not be done with the database file: because
+// another program holds it (held; a later try may pass), or for another reason.
+void TellDatabaseFailure(HWND owner, const char* symbols, const char* done, bool held);
 
 // Deletes quotes older than seven days, commits and compacts the file; true when all of it was done.
 // A failure is told in a box owned by hwnd (the exit gives none and has it logged).
