@@ -136,18 +136,16 @@ TEST(StockDialog, EditsTheRowUnderTheCursorAndAddChangeUpdatesAKnownSymbol) {
   // the stock deleted meanwhile: the failed save is told and the dialog keeps what was typed
   pfnStoreMessageBox = MessageBoxA;
   std::string told;
+  auto deleteAndSave = [&](HWND d) {
+    oDatabase.Run(("delete from stock where rowid = " + std::to_string(rowid)).c_str());
+    SetText(d, IDC_STOCK_SHARES, "12");
+    Command(d, IDOK);
+  };
+  auto stays = [&](HWND d) { told += "|" + ItemText(d, IDC_STOCK_SHARES); SendMessageA(d, WM_CLOSE, 0, 0); };
   RunModal([] { return EditStockUnderCursor(hMainWnd); },
-           {{"Stock", [&](HWND d) {
-               oDatabase.Run(("delete from stock where rowid = " + std::to_string(rowid)).c_str());
-               SetText(d, IDC_STOCK_SHARES, "12");
-               Command(d, IDOK);
-             }},
-            {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
-            {"Stock", [](HWND d) {
-               EXPECT_EQ(ItemText(d, IDC_STOCK_SHARES), "12");
-               SendMessageA(d, WM_CLOSE, 0, 0);
-             }}});
-  EXPECT_EQ(told.find("BBB could not be saved to the database file"), 0u) << told;
+           {{"Stock", deleteAndSave}, {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
+            {"Stock", stays}});
+  EXPECT_EQ(told.substr(0, 43) + told.substr(told.size() - 3), "BBB could not be saved to the database file|12");
   ShowWindow(GetParent(hListView), SW_HIDE);
   oDatabase.Close();
 }

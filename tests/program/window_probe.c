@@ -14,11 +14,10 @@
  *                                           prints the longest answer time
  *   window_probe reg NAME                   prints the program's registry value NAME (text or number)
  *   window_probe keys KEY...                real keystrokes (SendInput) to whatever has the focus: a key name
- *                                           (down, pgup, esc, apps, f10, ...), a character, or a word typed
- *                                           out; ctrl+, shift+, alt+ before a key hold those down with it
- *   window_probe click|rclick|dblclick AT   a real mouse click at AT: row:N (the list row's first cell),
- *                                           header:N (the header item), edge:N (its right edge), tray (the
- *                                           tray icon), or X,Y on the screen
+ *                                           (down, pgup, esc, apps, f10, ...) or characters typed out; ctrl+,
+ *                                           shift+, alt+ before a key hold those down with it
+ *   window_probe click|rclick AT            a real mouse click at AT: row:N (the list row's first cell),
+ *                                           header:N, edge:N (a header item's right edge) or tray
  *   window_probe drag AT AT                 the left button pressed at one, moved and released at the other
  *                                           (after real input it prints "answered" once the program has
  *                                           taken it in and still answers, else "gone")
@@ -230,38 +229,36 @@ static void sendKey(WORD vk, int up) {
   SendInput(1, &in, sizeof in);
 }
 
-static WORD keyCode(const char* name) {
-  static const char* names[] = {"down", "up", "left", "right", "home", "end", "pgup", "pgdn", "enter",
-                                "esc", "tab", "space", "del", "ins", "apps", "ctrl", "shift", "alt"};
-  static const WORD codes[] = {VK_DOWN, VK_UP, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_RETURN,
-                               VK_ESCAPE, VK_TAB, VK_SPACE, VK_DELETE, VK_INSERT, VK_APPS, VK_CONTROL, VK_SHIFT, VK_MENU};
-  for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
-    if (strcmp(names[i], name) == 0) return codes[i];
-  if (name[0] == 'f' && atoi(name + 1) >= 1 && atoi(name + 1) <= 12) return (WORD)(VK_F1 + atoi(name + 1) - 1);
-  return name[0] && !name[1] ? (WORD)(VkKeyScanA(name[0]) & 0xff) : 0;
+static void tap(WORD vk, int shift) {
+  if (shift) sendKey(VK_SHIFT, 0);
+  sendKey(vk, 0);
+  sendKey(vk, 1);
+  if (shift) sendKey(VK_SHIFT, 1);
 }
 
-/* "ctrl+shift+f10", "down", "r", or a word typed out character by character */
+static WORD keyCode(const char* name) {
+  static const struct { const char* name; WORD vk; } keys[] = {
+      {"down", VK_DOWN}, {"up", VK_UP}, {"left", VK_LEFT}, {"right", VK_RIGHT}, {"home", VK_HOME}, {"end", VK_END},
+      {"pgup", VK_PRIOR}, {"pgdn", VK_NEXT}, {"enter", VK_RETURN}, {"esc", VK_ESCAPE}, {"space", VK_SPACE},
+      {"del", VK_DELETE}, {"ins", VK_INSERT}, {"apps", VK_APPS}, {"ctrl", VK_CONTROL}, {"shift", VK_SHIFT},
+      {"alt", VK_MENU}};
+  for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
+    if (strcmp(keys[i].name, name) == 0) return keys[i].vk;
+  int f = name[0] == 'f' ? atoi(name + 1) : 0;
+  return f >= 1 && f <= 12 ? (WORD)(VK_F1 + f - 1) : 0;
+}
+
+/* "ctrl+shift+f10", "down", or characters typed out ("r", "XOM") */
 static void sendKeys(char* spec) {
-  WORD held[3], vk;
+  WORD held[3];
   int n = 0;
   char* plus;
-  while ((plus = strchr(spec, '+')) != NULL && plus[1] && n < 3) {
+  for (; (plus = strchr(spec, '+')) != NULL && plus[1] && n < 3; spec = plus + 1) {
     *plus = 0;
     sendKey(held[n++] = keyCode(spec), 0);
-    spec = plus + 1;
   }
-  if ((vk = keyCode(spec)) != 0) {
-    sendKey(vk, 0);
-    sendKey(vk, 1);
-  }
-  for (const char* c = spec; !vk && *c; ++c) {
-    SHORT scan = VkKeyScanA(*c);
-    if (scan & 0x100) sendKey(VK_SHIFT, 0);
-    sendKey((WORD)(scan & 0xff), 0);
-    sendKey((WORD)(scan & 0xff), 1);
-    if (scan & 0x100) sendKey(VK_SHIFT, 1);
-  }
+  if (keyCode(spec)) tap(keyCode(spec), 0);
+  else for (const char* c = spec; *c; ++c) tap((WORD)(VkKeyScanA(*c) & 0xff), VkKeyScanA(*c) & 0x100);
   while (n > 0) sendKey(held[--n], 1);
 }
 
@@ -277,12 +274,11 @@ static void mouseAt(POINT at, DWORD buttons) {
   Sleep(30);
 }
 
-/* The screen point of row:N, header:N, edge:N (a header item's right edge), tray, or X,Y */
+/* The screen point of row:N, header:N, edge:N (a header item's right edge) or tray */
 static int targetPoint(const char* at, POINT* pt) {
   RECT rc = {LVIR_LABEL, 0, 0, 0};
   HWND in = (HWND)SendMessageA(listView, LVM_GETHEADER, 0, 0);
-  int n = atoi(strchr(at, ':') ? strchr(at, ':') + 1 : at);
-  if (sscanf(at, "%ld,%ld", &pt->x, &pt->y) == 2) return 1;
+  int n = strchr(at, ':') ? atoi(strchr(at, ':') + 1) : 0;
   if (strncmp(at, "row:", 4) == 0) {
     if (!sendRemote(in = listView, LVM_GETITEMRECT, n, &rc, sizeof rc, NULL, NULL)) return 0;
   } else if (strncmp(at, "header:", 7) == 0 || strncmp(at, "edge:", 5) == 0) {
@@ -299,16 +295,14 @@ static int targetPoint(const char* at, POINT* pt) {
   return ClientToScreen(in, pt);
 }
 
-static int mouse(const char* what, const char* at, const char* to) {
+/* A click (right: the right button) at one point, or with to, a drag from it to there */
+static int mouse(int right, const char* at, const char* to) {
   POINT from, end;
   if (!targetPoint(at, &from) || (to && !targetPoint(to, &end))) return 0;
-  int right = strcmp(what, "rclick") == 0;
   mouseAt(from, 0);
-  for (int i = strcmp(what, "dblclick") == 0 ? 2 : 1; i > 0; --i) {
-    mouseAt(from, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-    if (to) mouseAt((POINT){(from.x + end.x) / 2, (from.y + end.y) / 2}, 0);
-    mouseAt(to ? end : from, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
-  }
+  mouseAt(from, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+  if (to) mouseAt((POINT){(from.x + end.x) / 2, (from.y + end.y) / 2}, 0);
+  mouseAt(to ? end : from, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
   return 1;
 }
 
@@ -392,9 +386,9 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sendKeys(argv[i]);
     return !answers();
   }
-  int drag = strcmp(what, "drag") == 0;
-  if ((drag || !strcmp(what, "click") || !strcmp(what, "rclick") || !strcmp(what, "dblclick")) && argc >= 3 + drag) {
-    if (!mouse(what, argv[2], drag ? argv[3] : NULL)) return printf("no %s\n", argv[2]), 1;
+  int drag = strcmp(what, "drag") == 0, right = strcmp(what, "rclick") == 0;
+  if ((drag || right || !strcmp(what, "click")) && argc >= 3 + drag) {
+    if (!mouse(right, argv[2], drag ? argv[3] : NULL)) return printf("no %s\n", argv[2]), 1;
     return !answers();
   }
   if (strcmp(what, "click-header") == 0 && argc >= 3) {

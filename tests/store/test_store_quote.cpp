@@ -468,10 +468,8 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
       EXPECT_EQ(CellText(2, 0) + std::to_string(ListRows()), "NEW83");
       EXPECT_EQ(oDatabase.GetInt("select portfolio_rowid from stock where symbol = 'NEW'"), 1);
     }
-    if (c.before == 'q') {  // found by its list row, kept, and counted
-      QueueRecord r = Quote("s3");
-      StoreQuote(hListView, &r, true);
-    }
+    QueueRecord byName = Quote("s3");  // 'q': found by its list row, kept, and counted
+    if (c.before == 'q') StoreQuote(hListView, &byName, true);
     if (c.before == 'h') {  // the lookup refused, the other program gone by the insert: still no second row
       std::thread letGo([&other] { Sleep(150); other.LetGo(); });
       SaveStockRecord(0, "s3", 0, 0, 0, 0, 0, "");

@@ -588,15 +588,13 @@ class StandIn:
     def _wait_gap(self, sock, seconds):
         """The pause between two pieces. A client that closes meanwhile ends the connection at once, so
         that the log has when it closed, not when the next piece failed to go."""
-        end = time.monotonic() + seconds
+        end, tls = time.monotonic() + seconds, isinstance(sock, ssl.SSLSocket)  # TLS bytes: not watched
         while not self.stopping.is_set() and time.monotonic() < end:
             wait = min(0.05, max(0.0, end - time.monotonic()))
-            if isinstance(sock, ssl.SSLSocket) or not select.select([sock], [], [], wait)[0]:
-                self.stopping.wait(wait if isinstance(sock, ssl.SSLSocket) else 0)
-            elif sock.recv(1, socket.MSG_PEEK) == b'':
-                raise ConnectionResetError('the client closed the connection')
-            else:
-                self.stopping.wait(wait)  # it sent more: not a close
+            if tls or select.select([sock], [], [], wait)[0]:
+                if not tls and sock.recv(1, socket.MSG_PEEK) == b'':
+                    raise ConnectionResetError('the client closed the connection')
+                self.stopping.wait(wait)  # nothing watched, or the client sent more: not a close
 
     def _finish(self, sock, raw, tls):
         """Half-close, then read what the client still sends, so that no unread byte turns the close
