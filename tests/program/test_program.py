@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 """test_program.py WINE_RUN TARNWICK_EXE WINDOW_PROBE TRUST_CERT GROUP
 End-to-end runs of TarnWick.exe against the stand-in; GROUP is one of the test classes below."""
-import contextlib
 import os
 import re
-import select
 import sqlite3
 import subprocess
 import sys
@@ -360,31 +358,6 @@ class HeldFile(unittest.TestCase):
             self.assertEqual(run.query('select count(*) from quote where ' + TODAY), [(3,)])
 
 
-@contextlib.contextmanager
-def own_desktop():
-    """An X screen and a Wine prefix (so a window system) of their own for the programs started meanwhile:
-    no other test's window takes the input given there, nor gets it."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            pass_fds=[write], stderr=subprocess.DEVNULL)
-    os.close(write)
-    display = os.read(read, 16).decode().strip() if select.select([read], [], [], 30)[0] else ''
-    os.close(read)
-    saved = dict(os.environ)
-    os.environ.update(DISPLAY=':' + display, WINEPREFIX=os.path.join(os.path.dirname(os.path.abspath(TOOLS.wine_run)), 'wineprefix-input'))
-    try:
-        if not display or subprocess.run([TOOLS.wine_run, '--init'], timeout=180).returncode:
-            raise RuntimeError('no desktop of its own')
-        yield
-    finally:
-        with contextlib.suppress(subprocess.TimeoutExpired):
-            subprocess.run([TOOLS.wine_run, '--kill'], timeout=60)
-        os.environ.clear()
-        os.environ.update(saved)
-        xvfb.terminate()
-        xvfb.wait(10)
-
-
 class Input(unittest.TestCase):
     """Keys and clicks put into the window system as a user gives them (the list view of 32-bit Wine sends
     some of its notifications at an odd address): after each row the program still runs and answers,
@@ -414,7 +387,10 @@ class Input(unittest.TestCase):
         options = [('Source', 3), ('Delay', 0), ('AutoVersion', 0), ('SystemTray', 1)]
         stocks = [('IBM', '0,0,0,0,0'), ('^DJI', '0,0,0,0,0'), ('RY', '0,0,1,0,0'), ('KO', '0,0,0,0,0')]
         window = '[Window]\nLeft=200\nTop=100\nRight=860\nBottom=560\n'
-        with own_desktop(), ProgramRun(TOOLS, 'input', options, stocks, extra=window) as run:
+        # A Wine server of this screen's own (the test runs under an X screen and a prefix of its own)
+        self.assertEqual(subprocess.run([TOOLS.wine_run, '--init'], timeout=180).returncode, 0)
+        self.addCleanup(subprocess.run, [TOOLS.wine_run, '--kill'], timeout=60)
+        with ProgramRun(TOOLS, 'input', options, stocks, extra=window) as run:
             for what, commands, shows in self.ROWS:
                 with self.subTest(what):
                     if not run.proc or run.proc.poll() is not None:  # started again after a crash
