@@ -15,6 +15,7 @@
 
 double dNetWorth = 0.0;
 POINT ptContextMenu = {0, 0};
+long long nContextMenuStock = 0;
 
 namespace {
 
@@ -178,6 +179,7 @@ void ShowListContextMenu(HWND hwnd) {
   }
   HMENU popup = GetSubMenu(menu, 0);
   GetCursorPos(&ptContextMenu);
+  nContextMenuStock = ListRowStock(hListView, ListRowUnderCursor(hListView));
   SetMenuDefaultItem(popup, 0, TRUE);
   SetForegroundWindow(hwnd);
   TrackPopupMenuEx(popup, 0, ptContextMenu.x, ptContextMenu.y, hwnd, NULL);

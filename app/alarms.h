@@ -5,6 +5,9 @@
 
 extern double dNetWorth;      // last value computed by UpdateMyNetWorth
 extern POINT ptContextMenu;   // screen position where the list's context menu was opened
+// The stock of the row the context menu was opened on (0: none). Taken then, as the menu's loop goes
+// on storing quotes, which re-sort the list under the pointer.
+extern long long nContextMenuStock;
 
 // Once per cycle: brings the window up, beeps and plays the sound when a stock of the portfolio is
 // beyond a limit today.

@@ -14,6 +14,8 @@ BOOL CenterOverWindow(HWND hwnd, HWND reference);
 INT_PTR CALLBACK StockDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Opens the stock dialog on the list row under the mouse cursor; -1 when there is no row there.
 INT_PTR EditStockUnderCursor(HWND owner);
+// Opens the stock dialog on stock rowid, taken when the user pointed at it; -1 once it left the list.
+INT_PTR EditListedStock(HWND owner, long long rowid);
 
 // Data settings (IDD_DATAPREFS): 1 on OK, 0 on Cancel.
 INT_PTR CALLBACK DataSettingsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -46,7 +46,7 @@ static void OnInitStockDialog(HWND hDlg, long long rowid) {
     ReadAnswer answer = LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
     if (Unread(answer)) {
       // Empty fields saved back would wipe the stock's limits and holding.
-      TellDatabaseFailure(GetParent(hDlg), ShownRecord(rowid, &rec) ? rec.symbol : "The stock", "read", true);
+      TellDatabaseFailure(GetParent(hDlg), ShownRecord(rowid, &rec) ? rec.symbol : "The stock", "read", answer);
       EndDialog(hDlg, 0);
       return;
     }
@@ -78,7 +78,7 @@ static void ShowSavedStock(long long rowid) {
   QueueRecord rec;
   ReadAnswer answer = LoadQueueRecordLV(hListView, 0, &rec, (int)rowid);
   if (answer == ReadAnswer::kValue) StoreQuote(hListView, &rec, false);
-  else if (Unread(answer)) bStockListStale = TRUE;  // the list is loaded again once the file can be read
+  else if (answer == ReadAnswer::kRefused) bStockListStale = TRUE;  // loaded again once the file is free
 }
 
 static void OnSaveStock(HWND hDlg) {
@@ -102,10 +102,12 @@ static void OnSaveStock(HWND hDlg) {
   GetDlgItemTextA(hDlg, IDC_STOCK_ROWID, rowidText, sizeof rowidText);
   long long rowid = atoll(rowidText);
   // Rowid 0 finds a symbol the portfolio has and updates it with what the user typed.
-  long long saved = SaveStockRecord(rowid, symbol, values[0], values[1], values[2], values[3], values[4], sortText);
+  ReadAnswer outcome;
+  long long saved =
+      SaveStockRecord(rowid, symbol, values[0], values[1], values[2], values[3], values[4], sortText, &outcome);
   if (saved <= 0) {
     // Nothing was written: the dialog stays with what was typed, for another try or to be copied.
-    TellDatabaseFailure(hDlg, symbol, "saved", saved == STOCK_REFUSED);
+    TellDatabaseFailure(hDlg, symbol, "saved", outcome);
     return;
   }
   ShowSavedStock(saved);
@@ -129,33 +131,40 @@ static ReadAnswer FindSymbol(const char* symbol) {
   return answer == ReadAnswer::kValue && rec.rowid <= 0 ? ReadAnswer::kNoRow : answer;
 }
 
+// Appends token to the comma list in list (of size bytes).
+static void ListToken(char* list, size_t size, const char* token) {
+  size_t used = strlen(list);
+  snprintf(list + used, size - used, "%s%s", used ? ", " : "", token);
+}
+
 static void OnQuickAdd(HWND hDlg) {
   HWND edit = GetDlgItem(hDlg, IDC_STOCK_QUICKLIST);
   int length = GetWindowTextLengthA(edit);
   char* text = (char*)malloc((size_t)length + 10);
-  char refused[200] = "";
+  char refused[200] = "", failed[200] = "", reason[DB_ERROR_TEXT_SIZE] = "";
   if (text) {
     GetWindowTextA(edit, text, length + 10);
     for (char* token = strtok(text, " \t\r\n,"); token; token = strtok(NULL, " \t\r\n,")) {
       if (strlen(token) > QUICK_ADD_MAX_LENGTH) continue;
       // Saving with zeros over a stock the user already holds would wipe its limits and holding; not
       // knowing whether it is held, nothing is saved.
-      ReadAnswer held = FindSymbol(token);
-      if (held == ReadAnswer::kValue) continue;
-      long long saved = held == ReadAnswer::kNoRow ? SaveStockRecord(0, token, 0.0, 0.0, 0.0, 0.0, 0.0, "")
-                                                   : STOCK_REFUSED;
-      size_t used = strlen(refused);
-      if (saved == STOCK_REFUSED) snprintf(refused + used, sizeof refused - used, "%s%s", used ? ", " : "", token);
-      else ShowSavedStock(saved);
+      ReadAnswer outcome = FindSymbol(token);
+      if (outcome == ReadAnswer::kValue) continue;
+      if (outcome == ReadAnswer::kNoRow) ShowSavedStock(SaveStockRecord(0, token, 0.0, 0.0, 0.0, 0.0, 0.0, "", &outcome));
+      if (outcome == ReadAnswer::kRefused) {
+        ListToken(refused, sizeof refused, token);
+      } else if (outcome != ReadAnswer::kValue) {
+        // The first failure's words: a refusal after it would put its own there.
+        if (!failed[0]) oDatabase.CopyErrorText(reason, sizeof reason);
+        ListToken(failed, sizeof failed, token);
+      }
     }
     free(text);
   }
-  // Another try adds what was refused; the symbols added meanwhile are skipped as held.
-  if (refused[0]) {
-    TellDatabaseFailure(hDlg, refused, "saved", true);
-    return;
-  }
-  EndDialog(hDlg, 1);
+  // Another try adds what was not; the symbols added meanwhile are skipped as held.
+  if (failed[0]) TellDatabaseFailure(hDlg, failed, "saved", ReadAnswer::kFailed, reason);
+  if (refused[0]) TellDatabaseFailure(hDlg, refused, "saved", ReadAnswer::kRefused);
+  if (!failed[0] && !refused[0]) EndDialog(hDlg, 1);
 }
 
 static void OnSymbolSearch(HWND hDlg) {
@@ -186,14 +195,12 @@ INT_PTR CALLBACK StockDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 INT_PTR EditStockUnderCursor(HWND owner) {
-  int row = ListRowUnderCursor(hListView);
-  if (row < 0) return -1;
-  LVITEMA item;
-  memset(&item, 0, sizeof item);
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  if (!SendMessageA(hListView, LVM_GETITEMA, 0, (LPARAM)&item)) return -1;
-  return ShowDialog(owner, IDD_STOCK, StockDlgProc, item.lParam);
+  return EditListedStock(owner, ListRowStock(hListView, ListRowUnderCursor(hListView)));
+}
+
+INT_PTR EditListedStock(HWND owner, long long rowid) {
+  if (FindStockRow(hListView, rowid) < 0) return -1;  // it left the list meanwhile
+  return ShowDialog(owner, IDD_STOCK, StockDlgProc, (LPARAM)rowid);
 }
 
 INT_PTR ShowStockDialog(HWND owner) {

@@ -100,6 +100,13 @@ void FormatRowAsText(int item, char* out, size_t size, const char* separator, BO
   FormatRecordAsText(&rec, out, size, separator, monthFirst);
 }
 
+BOOL FormatStockAsText(long long rowid, char* out, size_t size, const char* separator, BOOL monthFirst) {
+  QueueRecord rec;
+  if (rowid < 1 || !LoadListedRecord(hListView, 0, &rec, (int)rowid)) return FALSE;
+  FormatRecordAsText(&rec, out, size, separator, monthFirst);
+  return TRUE;
+}
+
 // The number of one or two digits at *p, moving p past it; -1 when there is none.
 static int ReadDayOrMonth(const char** p) {
   int value = 0, digits = 0;

@@ -22,6 +22,8 @@ extern int(WINAPI* pfnExportMessageBox)(HWND, LPCSTR, LPCSTR, UINT);
 // The cells of item (of hListView) in the shown columns' order, each followed by separator.
 // Whole cells only: one that would not fit in size bytes ends the text before it.
 void FormatRowAsText(int item, char* out, size_t size, const char* separator, BOOL monthFirst);
+// The same for stock rowid wherever its row stands; FALSE (out untouched) when it cannot be loaded.
+BOOL FormatStockAsText(long long rowid, char* out, size_t size, const char* separator, BOOL monthFirst);
 
 // "m/d" (or "d/m"), two numbers of one or two digits, with the current year appended as "m/d/yyyy" (or
 // "d/m/yyyy"); any other text ("N/A", a full date, "") as is.

@@ -246,7 +246,11 @@ void ViewSymbolAtSource(HWND hwnd, int chart) {
   memset(&hit, 0, sizeof hit);
   GetCursorPos(&hit.pt);
   ScreenToClient(hListView, &hit.pt);
-  int row = (int)SendMessageA(hListView, LVM_HITTEST, 0, (LPARAM)&hit);
+  ViewStockAtSource(hwnd, ListRowStock(hListView, (int)SendMessageA(hListView, LVM_HITTEST, 0, (LPARAM)&hit)), chart);
+}
+
+void ViewStockAtSource(HWND hwnd, long long rowid, int chart) {
+  int row = hListView ? FindStockRow(hListView, rowid) : -1;
   if (row < 0) return;
   char symbol[kSymbolSize] = "";
   ListRowSymbol(hListView, row, symbol, sizeof symbol);

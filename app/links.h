@@ -43,3 +43,5 @@ void OpenHostPage(HWND hwnd, int host, const char* path);
 BOOL SymbolPageUrl(char* out, size_t size, const char* symbol, int chart, int source);
 // Opens the page of the list row under the mouse cursor.
 void ViewSymbolAtSource(HWND hwnd, int chart);
+// Opens the page of stock rowid, taken when the user pointed at it; nothing once it left the list.
+void ViewStockAtSource(HWND hwnd, long long rowid, int chart);

@@ -52,20 +52,11 @@ void OnColumnsCommand(HWND hwnd) {
   ReloadStockList(hListView);
 }
 
-void OnEditStockCommand(HWND hwnd) {
-  SetCursorPos(ptContextMenu.x, ptContextMenu.y);
-  EditStockUnderCursor(hwnd);
-}
+void OnEditStockCommand(HWND hwnd) { EditListedStock(hwnd, nContextMenuStock); }
 
-void OnDeleteStockCommand(HWND hwnd) {
-  SetCursorPos(ptContextMenu.x, ptContextMenu.y);
-  DeleteStockUnderCursor(hwnd);
-}
+void OnDeleteStockCommand(HWND hwnd) { DeleteListedStock(hwnd, nContextMenuStock); }
 
-void OnViewRowCommand(HWND hwnd, int chart) {
-  SetCursorPos(ptContextMenu.x, ptContextMenu.y);
-  ViewSymbolAtSource(hwnd, chart);
-}
+void OnViewRowCommand(HWND hwnd, int chart) { ViewStockAtSource(hwnd, nContextMenuStock, chart); }
 
 void OnQuitTick(HWND hwnd) {
   --nQuitCountdown;

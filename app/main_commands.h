@@ -14,7 +14,8 @@ void OnDataSettingsCommand(HWND hwnd);
 // "&Columns...": widths the user dragged are kept; on OK the columns are rebuilt and the list reloaded.
 void OnColumnsCommand(HWND hwnd);
 
-// Context-menu row commands find their row under the cursor: it goes back to where the menu opened.
+// Context-menu row commands act on the stock of the row the menu was opened on, wherever a re-sort
+// has moved it since; nothing once it left the list.
 void OnDeleteStockCommand(HWND hwnd);
 void OnViewRowCommand(HWND hwnd, int chart);
 void OnEditStockCommand(HWND hwnd);

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "app/alarms.h"
 #include "app/columns.h"
 #include "app/exports.h"
@@ -12,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
+#include "store/stocks.h"
 
 BOOL bUserAbort = FALSE;
 HWND hPrintDlg = NULL;
@@ -110,20 +113,20 @@ static void PrintRows(HWND list, HDC dc, int printWidth, int printHeight, int un
   bool valueShown = false;
   for (short pos = 0; pos < MAX_LIST_COLUMNS; ++pos)
     if (GetShownColumn(pos) == FLD_VALUE) valueShown = true;
+  // The stocks in the order the list shows now: the abort procedure lets replies in between pages,
+  // which re-sort the list, and rows read by number then would come twice or not at all.
+  std::vector<long long> stocks;
+  for (int i = 0; i < count; ++i)
+    if (long long rowid = ListRowStock(list, i)) stocks.push_back(rowid);
   int top = 2 * nLineHeight + 8;
   int y = 0;
-  for (int i = 0; i < count; ++i) {
+  for (long long rowid : stocks) {
     if (y == 0) {
       PrintPageHeader(dc, printWidth, 0);
       y = top;
     }
-    LVITEMA item;
-    memset(&item, 0, sizeof item);
-    item.mask = LVIF_PARAM;
-    item.iItem = i;
-    if (SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item) && item.lParam >= 0) {
-      char row[PRINT_ROW_SIZE];
-      FormatRowAsText(i, row, sizeof row, "\t", monthFirst);
+    char row[PRINT_ROW_SIZE];
+    if (FormatStockAsText(rowid, row, sizeof row, "\t", monthFirst)) {
       PrintRowText(dc, y, row);
       y += nLineHeight;
       if (y >= printHeight) {

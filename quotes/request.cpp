@@ -64,8 +64,8 @@ bool LoadRow(int row, QueueRecord* rec) {
   if (id < 1 || id > INT_MAX) return false;
   ReadAnswer answer = LoadQueueRecordLV(hListView, 0, rec, (int)id);
   // Once the file refused a row, the others would be refused one by one: the rest of the cycle is left
-  // for the next one.
-  if (Unread(answer)) nNextItem = ItemCount();
+  // for the next one. A row that fails for its own reason (a damaged page) costs only its stock.
+  if (answer == ReadAnswer::kRefused) nNextItem = ItemCount();
   return answer == ReadAnswer::kValue;
 }
 

@@ -290,7 +290,9 @@ ReadAnswer CSSqlite::Scalar(const char* sql, const char* prepareError, T* out, T
     answer = ReadAnswer::kValue;
   }
   sqlite3_finalize(stmt);
-  return rc == SQLITE_DONE ? answer : AnswerOf(rc);
+  if (rc == SQLITE_DONE) return answer;
+  KeepLibraryError();  // for the box that tells it
+  return AnswerOf(rc);
 }
 
 ReadAnswer CSSqlite::ReadValue(const char* sql, long long* out) {

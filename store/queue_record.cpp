@@ -137,6 +137,7 @@ std::vector<QueueRecord> LoadQueueRecords(sqlite3_stmt* stmt, ReadAnswer* answer
     if (at.second) records.push_back(rec);
     else records[at.first->second] = rec;
   }
+  if (rc != SQLITE_DONE) oDatabase.KeepLibraryError();  // for the box that tells it
   if (answer) *answer = rc != SQLITE_DONE ? AnswerOf(rc) : records.empty() ? ReadAnswer::kNoRow : ReadAnswer::kValue;
   return records;
 }
@@ -173,7 +174,9 @@ ReadAnswer ReadQueueRecord(const char* sql, QueueRecord* rec, const char* caller
     LoadQueueRecord(kept.stmt, rec, false);
     answer = ReadAnswer::kValue;
   }
-  return rc == SQLITE_DONE ? answer : AnswerOf(rc);
+  if (rc == SQLITE_DONE) return answer;
+  oDatabase.KeepLibraryError();  // for the box that tells it
+  return AnswerOf(rc);
 }
 
 bool LoadQueueRecordFromSql(const char* sql, QueueRecord* rec, const char* caller,

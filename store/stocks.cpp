@@ -51,12 +51,15 @@ static void BindNumberOrNull(sqlite3_stmt* s, int i, double v, bool isNull) {
   else sqlite3_bind_double(s, i, v);
 }
 
-// A new portfolio named quotedName becomes the current one; false when the file did not take it.
-static bool CreatePortfolio(const std::string& quotedName) {
-  if (oDatabase.Run(Format("insert into portfolio (name) values ('%s')", quotedName.c_str()).c_str()) != SQLITE_DONE)
-    return false;
-  nPortfolioRowid = oDatabase.LastInsertRowid();
-  return true;
+// The answer a change's last step gives: kValue when it ran to its end.
+static ReadAnswer ChangeAnswer(int rc) { return rc == SQLITE_DONE ? ReadAnswer::kValue : AnswerOf(rc); }
+
+// A new portfolio named quotedName becomes the current one (kValue).
+static ReadAnswer CreatePortfolio(const std::string& quotedName) {
+  ReadAnswer answer =
+      ChangeAnswer(oDatabase.Run(Format("insert into portfolio (name) values ('%s')", quotedName.c_str()).c_str()));
+  if (answer == ReadAnswer::kValue) nPortfolioRowid = oDatabase.LastInsertRowid();
+  return answer;
 }
 
 // Moves the [Stocks] list of older versions into the current portfolio; true when every stock
@@ -112,28 +115,37 @@ static bool MigrateStocksSection(HWND hwnd) {
 
 BOOL bStockListStale = FALSE;
 
-// Selects the portfolio named by the title (quoted for SQL) into nPortfolioRowid; false when the file
-// could not tell which one it is, and nPortfolioRowid stays as it was.
-static bool SelectPortfolio(const std::string& quotedTitle, bool stocksInDatabase) {
+// Selects the portfolio named by the title (quoted for SQL) into nPortfolioRowid (kValue); for any
+// other answer the file could not tell which one it is, and nPortfolioRowid stays as it was.
+static ReadAnswer SelectPortfolio(const std::string& quotedTitle, bool stocksInDatabase) {
   long long id = 0;
   ReadAnswer answer =
       oDatabase.ReadValue(Format("select rowid from portfolio where name = '%s'", quotedTitle.c_str()).c_str(), &id);
   if (answer == ReadAnswer::kValue && id > 0) {
     nPortfolioRowid = id;
-    return true;
+    return answer;
   }
-  if (Unread(answer)) return false;
+  if (Unread(answer)) return answer;
   if (stocksInDatabase) {
     // Another title: show the first portfolio; a new file has none yet, so make it.
     long long lowest = 0;
     answer = oDatabase.ReadValue("select min(rowid) from portfolio", &lowest);
-    if (Unread(answer)) return false;
+    if (Unread(answer)) return answer;
     if (lowest > 0) {
       nPortfolioRowid = lowest;
-      return true;
+      return ReadAnswer::kValue;
     }
   }
   return CreatePortfolio(quotedTitle);
+}
+
+// The [Options] TitleBar text as the portfolio's name, quoted for SQL.
+static std::string QuotedTitle(HWND hwnd) {
+  char title[500];
+  IniGetString(hwnd, "Options", "TitleBar", title, sizeof title, "Stocks");
+  TrimRight(title);
+  if (!title[0]) snprintf(title, sizeof title, "%s", "Stocks");
+  return SqlQuoted(title);
 }
 
 bool InitLoadStocks(HWND hListView) {
@@ -143,14 +155,9 @@ bool InitLoadStocks(HWND hListView) {
   oDatabase.BeginTransaction();
 
   int stocksInDatabase = IniGetInt(hListView, "Options", "StocksInDatabase", 0);
-  char title[500];
-  IniGetString(hListView, "Options", "TitleBar", title, sizeof title, "Stocks");
-  TrimRight(title);
-  if (!title[0]) snprintf(title, sizeof title, "%s", "Stocks");
-  std::string quotedTitle = SqlQuoted(title);
-
-  // While the file cannot be read, the list keeps what it showed and the load is tried again later.
-  bool selected = SelectPortfolio(quotedTitle, stocksInDatabase != 0);
+  // While the file cannot be read, the list keeps what it showed.
+  ReadAnswer answer = SelectPortfolio(QuotedTitle(hListView), stocksInDatabase != 0);
+  bool selected = answer == ReadAnswer::kValue;
   // Marked as moved only when every stock reached an existing portfolio; a rerun skips those already
   // there.
   if (selected && stocksInDatabase == 0 && MigrateStocksSection(hListView)) {
@@ -166,7 +173,6 @@ bool InitLoadStocks(HWND hListView) {
                            nPortfolioRowid);
   // Read everything first: the list is filled without the database lock.
   std::vector<QueueRecord> rows;
-  ReadAnswer answer = selected ? ReadAnswer::kNoRow : ReadAnswer::kRefused;
   if (selected) {
     CDbLock lock(oDatabase);
     sqlite3_stmt* stmt = NULL;
@@ -179,10 +185,13 @@ bool InitLoadStocks(HWND hListView) {
     }
     sqlite3_finalize(stmt);
   }
-  bStockListStale = Unread(answer);
-  if (bStockListStale) {
+  // Only a refusal passes by itself; a damaged file stays damaged, and a load tried again every few
+  // seconds would only say so again.
+  bStockListStale = answer == ReadAnswer::kRefused;
+  if (Unread(answer)) {
     WriteLog("InitLoadStocks:the database file cannot be read now: the list stays as it was");
     ShowKeptRows(hListView);
+    if (answer == ReadAnswer::kFailed) TellDatabaseFailure(GetParent(hListView), "The stock list", "read", answer);
     return false;
   }
   SendMessageA(hListView, LVM_DELETEALLITEMS, 0, 0);
@@ -193,30 +202,55 @@ bool InitLoadStocks(HWND hListView) {
   return true;
 }
 
-void TellDatabaseFailure(HWND owner, const char* symbols, const char* done, bool held) {
-  char text[700];
-  snprintf(text, sizeof text, "%s could not be %s %s the database file\n%s\n\n%s", symbols, done,
-           held ? "because another program is using" : "to", oDatabase.szDatabasePath,
-           held ? "Please try again in a moment."
-                : "The stock may have been deleted meanwhile, or the file may be damaged or full.");
-  WriteLog("%s could not be %s: %s %s", symbols, done, held ? "another program holds" : "not written to",
-           oDatabase.szDatabasePath);
+void TellDatabaseFailure(HWND owner, const char* symbols, const char* done, ReadAnswer answer, const char* reason) {
+  char words[DB_ERROR_TEXT_SIZE];
+  if (reason) CopyCut(words, sizeof words, reason);
+  else oDatabase.CopyErrorText(words, sizeof words);
+  char text[DB_ERROR_TEXT_SIZE + 500];
+  if (answer == ReadAnswer::kRefused)
+    snprintf(text, sizeof text,
+             "%s could not be %s because another program is using the database file\n%s\n\n"
+             "Please try again in a moment.",
+             symbols, done, oDatabase.szDatabasePath);
+  else if (answer == ReadAnswer::kNoRow)
+    snprintf(text, sizeof text, "%s could not be %s: the database file\n%s\nno longer holds it.", symbols, done,
+             oDatabase.szDatabasePath);
+  else
+    snprintf(text, sizeof text, "%s could not be %s: the database file\n%s\nreports: %s", symbols, done,
+             oDatabase.szDatabasePath, words[0] ? words : "an unknown failure");
+  WriteLog("%s could not be %s: %s: %s", symbols, done, oDatabase.szDatabasePath,
+           answer == ReadAnswer::kRefused  ? "another program holds it"
+           : answer == ReadAnswer::kNoRow ? "it no longer holds it"
+                                          : words);
   pfnStoreMessageBox(owner, text, "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow, double warnAbove,
-                          double sharesOwned, double costBasis, double optionPrice, const char* sortText) {
-  if (!symbol) symbol = "";
+// The text of a failure of the store's own, kept where the library's messages go.
+static void NoteFailure(const char* text) {
+  CDbLock lock(oDatabase);
+  CopyCut(oDatabase.szErrorText, DB_ERROR_TEXT_SIZE, text);
+}
+
+// SaveStockRecord with its outcome.
+static long long SaveStock(long long rowid, const char* symbol, double warnBelow, double warnAbove,
+                           double sharesOwned, double costBasis, double optionPrice, const char* sortText,
+                           ReadAnswer* outcome) {
+  *outcome = ReadAnswer::kFailed;
   if (rowid == 0 && strlen(symbol) > MAX_SYMBOL_LENGTH) {
     WriteLog("SaveStockRecord:symbol too long: %s", symbol);
+    NoteFailure("the symbol is longer than 29 characters");
     return 0;
   }
-  // A load that could not read the file has not found the portfolio a new stock belongs to yet.
-  if (rowid == 0 && nPortfolioRowid <= 0) return bStockListStale ? STOCK_REFUSED : 0;
   CDbLock lock(oDatabase);
   // A user's change starts from what other programs committed meanwhile: a transaction that read an
   // older state of the file would have it refused for as long as it lasts.
   oDatabase.RestartIdleTransaction();
+  // A load that could not read the file has not found the portfolio a new stock belongs to: it is
+  // looked for now, as the file may have become free since.
+  if (rowid == 0 && nPortfolioRowid <= 0 &&
+      (*outcome = SelectPortfolio(QuotedTitle(hListView), IniGetInt(hListView, "Options", "StocksInDatabase", 0) != 0)) !=
+          ReadAnswer::kValue)
+    return 0;
   if (rowid == 0) {
     char lower[100];
     snprintf(lower, sizeof lower, "%s", symbol);
@@ -226,8 +260,10 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
     long long found = 0;
     ReadAnswer answer = oDatabase.ReadValue(sql.c_str(), &found);
     // Unless the file said whether the portfolio holds the symbol, an insert could add it twice.
-    if (answer == ReadAnswer::kRefused) return STOCK_REFUSED;
-    if (answer == ReadAnswer::kFailed) return 0;
+    if (Unread(answer)) {
+      *outcome = answer;
+      return 0;
+    }
     if (answer == ReadAnswer::kValue && found > 0) rowid = found;
   }
   auto bindNumbers = [=](sqlite3_stmt* s, int first) {
@@ -238,7 +274,7 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
     BindNumberOrNull(s, first + 4, optionPrice, optionPrice == NoValue);
   };
   if (rowid == 0) {
-    int rc = RunBoundStatement(
+    *outcome = ChangeAnswer(RunBoundStatement(
         "insert into stock (portfolio_rowid, symbol, stock_type, warn_below, warn_above, shares_owned, "
         "cost_basis, option_price, sort_order) values (?, ?, 0, ?, ?, ?, ?, ?, ?) ",
         [&](sqlite3_stmt* s) {
@@ -246,25 +282,37 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
           sqlite3_bind_text(s, 2, symbol, -1, SQLITE_STATIC);
           bindNumbers(s, 3);
           sqlite3_bind_text(s, 8, sortText, -1, SQLITE_STATIC);
-        });
-    if (IsRefusal(rc)) return STOCK_REFUSED;
-    if (rc != SQLITE_DONE) return 0;
+        }));
+    if (*outcome != ReadAnswer::kValue) return 0;
     NoteStockEdit(symbol);
     return oDatabase.LastInsertRowid();
   }
-  int rc = RunBoundStatement(
+  *outcome = ChangeAnswer(RunBoundStatement(
       "update stock set warn_below = ?, warn_above = ?, shares_owned = ?, cost_basis = ?, option_price = ?, "
       "sort_order = ?  where rowid = ? ",
       [&](sqlite3_stmt* s) {
         bindNumbers(s, 1);
         sqlite3_bind_text(s, 6, sortText, -1, SQLITE_STATIC);
         sqlite3_bind_int64(s, 7, rowid);
-      });
-  if (IsRefusal(rc)) return STOCK_REFUSED;
-  // A failed update, or a stock deleted meanwhile, saved nothing: the dialog must not report success.
-  if (rc != SQLITE_DONE || sqlite3_changes(oDatabase.hDb) == 0) return 0;
+      }));
+  if (*outcome != ReadAnswer::kValue) return 0;
+  // A stock deleted meanwhile saved nothing: the dialog must not report success.
+  if (sqlite3_changes(oDatabase.hDb) == 0) {
+    *outcome = ReadAnswer::kNoRow;
+    return 0;
+  }
   NoteStockEdit(symbol);
   return rowid;
+}
+
+long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow, double warnAbove,
+                          double sharesOwned, double costBasis, double optionPrice, const char* sortText,
+                          ReadAnswer* outcome) {
+  ReadAnswer answer;
+  long long saved = SaveStock(rowid, symbol ? symbol : "", warnBelow, warnAbove, sharesOwned, costBasis, optionPrice,
+                              sortText ? sortText : "", &answer);
+  if (outcome) *outcome = answer;
+  return saved;
 }
 
 int ListRowUnderCursor(HWND list) {
@@ -287,50 +335,91 @@ void ListRowSymbol(HWND list, int row, char* out, int size) {
   SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
 }
 
-void DeleteStockUnderCursor(HWND hwnd) {
-  int row = ListRowUnderCursor(hListView);
+long long ListRowStock(HWND list, int row) {
+  if (row < 0) return 0;
+  LVITEMA item;
+  memset(&item, 0, sizeof item);
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  return SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item) && item.lParam > 0 ? (long long)item.lParam : 0;
+}
+
+int FindStockRow(HWND list, long long rowid) {
+  if (rowid < 1) return -1;
+  LVFINDINFOA find;
+  memset(&find, 0, sizeof find);
+  find.flags = LVFI_PARAM;
+  find.lParam = (LPARAM)rowid;
+  return (int)SendMessageA(list, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+}
+
+void DeleteStockUnderCursor(HWND hwnd) { DeleteListedStock(hwnd, ListRowStock(hListView, ListRowUnderCursor(hListView))); }
+
+// Deletes the stock and its quotes, both or neither.
+static ReadAnswer DeleteStockRows(long long rowid) {
+  char sql[100];
+  CDbLock lock(oDatabase);
+  // Inside the batch, so that the release only merges: a release that had to commit could be refused
+  // and leave the delete pending unseen.
+  oDatabase.BeginTransaction();
+  oDatabase.RestartIdleTransaction();  // as for a save
+  int rc = oDatabase.Run("savepoint delete_stock");
+  if (rc != SQLITE_DONE) return AnswerOf(rc);
+  snprintf(sql, sizeof sql, "delete from quote where stock_rowid = %lld", rowid);
+  rc = oDatabase.Run(sql);
+  if (rc == SQLITE_DONE) {
+    snprintf(sql, sizeof sql, "delete from stock where rowid = %lld", rowid);
+    rc = oDatabase.Run(sql);
+  }
+  if (rc == SQLITE_DONE) return ChangeAnswer(oDatabase.Run("release delete_stock"));  // into the batch
+  // The failure's words stay for the box, whatever the rollback meets.
+  char words[DB_ERROR_TEXT_SIZE];
+  oDatabase.CopyErrorText(words, sizeof words);
+  oDatabase.Run("rollback to delete_stock");
+  oDatabase.Run("release delete_stock");
+  NoteFailure(words);
+  return AnswerOf(rc);
+}
+
+void DeleteListedStock(HWND hwnd, long long rowid) {
+  int row = FindStockRow(hListView, rowid);
   if (row < 0) return;
+  // The box's loop goes on storing quotes, which re-sort the list: the stock is named now and found
+  // again by its rowid after the answer.
+  char symbol[MAX_SYMBOL_LENGTH + 1] = "";
+  ListRowSymbol(hListView, row, symbol, sizeof symbol);
   if (pfnStoreMessageBox(hwnd, "Do you want to delete this symbol from your list?", "Question",
                          MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  char symbol[MAX_SYMBOL_LENGTH + 1] = "";
-  LVITEMA item;
-  memset(&item, 0, sizeof item);
-  item.mask = LVIF_PARAM | LVIF_TEXT;
-  item.iItem = row;
-  item.pszText = symbol;
-  item.cchTextMax = sizeof symbol;
-  if (!SendMessageA(hListView, LVM_GETITEMA, 0, (LPARAM)&item)) return;
-  char sql[100];
-  snprintf(sql, sizeof sql, "delete from quote where stock_rowid = %d", (int)item.lParam);
-  int rc;
-  {
-    CDbLock lock(oDatabase);
-    oDatabase.RestartIdleTransaction();  // as for a save
-    rc = oDatabase.Run(sql);
-    if (rc == SQLITE_DONE) {
-      snprintf(sql, sizeof sql, "delete from stock where rowid = %d", (int)item.lParam);
-      rc = oDatabase.Run(sql);
-      if (rc == SQLITE_DONE && oDatabase.hDb && sqlite3_changes(oDatabase.hDb) > 0) NoteStockEdit(symbol);
-    }
+  row = FindStockRow(hListView, rowid);
+  if (row < 0) return;  // it left the list meanwhile
+  ReadAnswer answer = DeleteStockRows(rowid);
+  // The row stays while the file still holds the stock.
+  if (answer != ReadAnswer::kValue) {
+    TellDatabaseFailure(hwnd, symbol, "deleted", answer);
+    return;
   }
-  // The row stays while the file still holds the stock (the log has why).
-  if (IsRefusal(rc)) TellDatabaseFailure(hwnd, symbol, "deleted", true);
-  if (rc != SQLITE_DONE) return;
+  NoteStockEdit(symbol);
   SendMessageA(hListView, LVM_DELETEITEM, row, 0);
-  ForgetShownRecord(item.lParam);
+  ForgetShownRecord(rowid);
 }
 
 bool PurgeOldQuotes(HWND hwnd) {
-  oDatabase.BeginTransaction();
-  int rc = oDatabase.Run("delete from quote where create_date < date('now','-7 day')");
-  // Until committed nothing is purged; a busy file leaves the transaction open.
-  if (!oDatabase.CommitTransaction() && rc == SQLITE_DONE) rc = oDatabase.bTransactionOpen ? SQLITE_BUSY : -1;
-  if (rc == SQLITE_DONE) rc = oDatabase.Run("vacuum");
-  if (rc == SQLITE_DONE) return true;
+  // The batch goes to the file first, and the delete then runs on its own: one that does not pass
+  // leaves nothing pending for a later commit to carry out after the user was told it was not done.
+  ReadAnswer answer = ReadAnswer::kValue;
+  if (!oDatabase.CommitTransaction())
+    answer = oDatabase.hDb ? AnswerOf(sqlite3_errcode(oDatabase.hDb)) : ReadAnswer::kFailed;
+  if (answer == ReadAnswer::kValue)
+    answer = ChangeAnswer(oDatabase.Run("delete from quote where create_date < date('now','-7 day')"));
+  bool purged = answer == ReadAnswer::kValue;
+  if (purged) answer = ChangeAnswer(oDatabase.Run("vacuum"));
+  if (answer == ReadAnswer::kValue) return true;
   if (!hwnd) return false;  // the exit's purge: the log has why
-  if (IsRefusal(rc)) {
-    TellDatabaseFailure(hwnd, "Old quotes", "purged", true);
+  if (purged) {
+    TellDatabaseFailure(hwnd, "Old quotes were purged, but the file", "compacted", answer);
+  } else if (answer == ReadAnswer::kRefused) {
+    TellDatabaseFailure(hwnd, "Old quotes", "purged", answer);
   } else {
     char text[DB_ERROR_TEXT_SIZE];
     oDatabase.CopyErrorText(text, sizeof text);

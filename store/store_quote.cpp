@@ -93,22 +93,10 @@ static std::unordered_map<long long, QueueRecord> mShownRecords;
 // nearly always the one wanted; a row id stands in one row only, as every row is added here.
 static int nLastListRow = -1;
 
-static LPARAM RowData(HWND list, int row) {
-  LVITEMA item;
-  memset(&item, 0, sizeof item);
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  return SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item) ? item.lParam : 0;
-}
-
 static int FindListRow(HWND list, long long rowid) {
   for (int guess : {nLastListRow + 1, nLastListRow})
-    if (guess >= 0 && RowData(list, guess) == (LPARAM)rowid) return guess;
-  LVFINDINFOA find;
-  memset(&find, 0, sizeof find);
-  find.flags = LVFI_PARAM;
-  find.lParam = (LPARAM)rowid;
-  return (int)SendMessageA(list, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+    if (guess >= 0 && ListRowStock(list, guess) == rowid) return guess;
+  return FindStockRow(list, rowid);
 }
 
 // Writes the record into its list row (row -1: a new row at the end); the row, -1 when none was added.
@@ -242,8 +230,16 @@ void NoteStockEdit(const char* symbol) {
 // The kept quote's stock as the file holds it now: its symbol into out, and its limits laid over the
 // quote, whose status follows them (its stock may not have been readable when it came). SQLITE_ROW,
 // SQLITE_DONE when there is no such stock, another code when it cannot be read now.
-static int ReadKeptStock(QueueRecord* rec, char* out, size_t size) {
+static int ReadKeptStock(KeptQuote* kept, char* out, size_t size) {
   out[0] = 0;
+  QueueRecord* rec = &kept->rec;
+  if (rec->rowid == 0) {
+    // Kept before its stock could be looked up by the symbol.
+    ReadAnswer answer = FindStockBySymbol(rec);
+    if (answer == ReadAnswer::kRefused) return SQLITE_BUSY;
+    if (answer != ReadAnswer::kValue || rec->rowid == 0) return SQLITE_DONE;
+    CopyCut(kept->stockSymbol, sizeof kept->stockSymbol, rec->symbol);
+  }
   return RunBoundStatement(
       "select symbol as stock_symbol, warn_below, warn_above from stock where rowid = ?",
       [rec](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, rec->rowid); },
@@ -263,8 +259,10 @@ static void KeepRefused(const QueueRecord& rec, const char* stockSymbol, bool re
   KeptQuote kept;
   kept.rec = rec;
   CopyCut(kept.stockSymbol, sizeof kept.stockSymbol, stockSymbol);
+  // One whose stock is not known yet (rowid 0) stands for its symbol.
   for (size_t i = 0; i < vRefusedQuotes.size(); ++i)
-    if (vRefusedQuotes[i].rec.rowid == rec.rowid) {
+    if (vRefusedQuotes[i].rec.rowid == rec.rowid &&
+        (rec.rowid != 0 || _stricmp(vRefusedQuotes[i].stockSymbol, kept.stockSymbol) == 0)) {
       vRefusedQuotes.erase(vRefusedQuotes.begin() + i);
       break;
     }
@@ -292,7 +290,7 @@ static bool DropQuotesOfGoneStocks() {
   for (size_t i = 0; i < vRefusedQuotes.size();) {
     KeptQuote& k = vRefusedQuotes[i];
     char symbol[sizeof k.stockSymbol];
-    int rc = ReadKeptStock(&k.rec, symbol, sizeof symbol);
+    int rc = ReadKeptStock(&k, symbol, sizeof symbol);
     if (IsRefusal(rc)) return false;
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && _stricmp(symbol, k.stockSymbol) != 0)) {
       WriteLog("StoreQuote:stock %lld (%s) has left the list: its kept quote is dropped", k.rec.rowid,
@@ -435,13 +433,14 @@ static void LayShownStock(QueueRecord* rec, const QueueRecord& shown) {
 }
 
 // The stock of a quote that came with its symbol alone: the portfolio's stock of that symbol, or while
-// the file cannot be read, the one list row that shows the symbol. False when there is none (logged).
-static bool FindStockOfQuote(QueueRecord* rec) {
+// the file cannot be read, the one list row that shows the symbol (kValue). Otherwise the answer of the
+// lookup (logged).
+static ReadAnswer FindStockOfQuote(QueueRecord* rec) {
   ReadAnswer answer = FindStockBySymbol(rec);
-  if (answer == ReadAnswer::kValue) return true;
+  if (answer == ReadAnswer::kValue) return answer;
   if (answer == ReadAnswer::kNoRow) {
     WriteLog("StoreQuote:no stock for symbol %s", rec->symbol);
-    return false;
+    return answer;
   }
   long long match = 0;
   for (const auto& shown : mShownRecords) {
@@ -455,16 +454,25 @@ static bool FindStockOfQuote(QueueRecord* rec) {
   QueueRecord shown;
   if (match && ShownRecord(match, &shown)) {
     LayShownStock(rec, shown);
-    return true;
+    return ReadAnswer::kValue;
   }
-  WriteLog("StoreQuote:the stock of symbol %s cannot be read now and no single list row shows it: quote not stored",
-           rec->symbol);
-  return false;
+  WriteLog("StoreQuote:the stock of symbol %s cannot be read now and no single list row shows it: %s", rec->symbol,
+           answer == ReadAnswer::kRefused ? "the quote is kept to be written later" : "quote not stored");
+  return answer;
 }
 
 void StoreQuote(HWND hListView, QueueRecord* rec, bool storeToDb) {
   // Rows of unknown symbols would all share item data 0 and stock 0.
-  if (rec->rowid == 0 && !FindStockOfQuote(rec)) return;
+  if (rec->rowid == 0) {
+    ReadAnswer found = FindStockOfQuote(rec);
+    if (found == ReadAnswer::kRefused && storeToDb) {
+      // Its stock is looked up by the symbol when the kept quotes are written.
+      rec->quote_status = ComputeQuoteStatus(rec);
+      CDbLock lock(oDatabase);
+      KeepRefused(*rec, rec->symbol, true);
+    }
+    if (found != ReadAnswer::kValue) return;
+  }
   rec->quote_status = ComputeQuoteStatus(rec);
   int row = ShowInList(hListView, rec, FindListRow(hListView, rec->rowid));
   if (!storeToDb) return;
@@ -513,7 +521,7 @@ bool ShownRecord(long long rowid, QueueRecord* rec) {
 }
 
 bool LoadListedRecord(HWND hListView, int row, QueueRecord* rec, int stockRowid) {
-  long long rowid = stockRowid >= 1 ? stockRowid : (long long)RowData(hListView, row);
+  long long rowid = stockRowid >= 1 ? stockRowid : ListRowStock(hListView, row);
   ReadAnswer answer = LoadQueueRecordLV(hListView, row, rec, (int)rowid);
   return answer == ReadAnswer::kValue || (Unread(answer) && ShownRecord(rowid, rec));
 }

@@ -155,9 +155,10 @@ TEST(Links, RowUnderTheCursorOpensItsPage) {
   const char* symbols[] = {"IBM", "ABC.TO"};
   for (int i = 0; i < 2; ++i) {
     LVITEMA item = {};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = i;
     item.pszText = (char*)symbols[i];
+    item.lParam = i + 1;  // the stock's rowid
     SendMessageA(hListView, LVM_INSERTITEMA, 0, (LPARAM)&item);
   }
   RECT row;

@@ -93,6 +93,37 @@ TEST(StockDialog, QuickAddKeepsExistingHoldings) {
                   "cost_basis = 12.5 and sort_order = 'a'"), 1);
   EXPECT_EQ(Count("symbol in ('aapl', 'msft') and shares_owned = 0 and warn_below is null"), 2);
   EXPECT_EQ(ListRows(), 2);  // the two new ones; IBM was never loaded into this list
+
+  // symbols the file does not take, for a reason other than a holder: told, and the dialog stays
+  oDatabase.SQLCall("create trigger no before insert on stock begin select raise(abort, 'no'); end");
+  pfnStoreMessageBox = MessageBoxA;
+  std::string told;
+  auto add = [](HWND d) { SetText(d, IDC_STOCK_QUICKLIST, "intc ko"); Press(d, IDC_STOCK_QUICKADD); };
+  auto tell = [&](HWND box) { told = MessageText(box); Press(box, IDOK); };
+  EXPECT_EQ(RunModal([] { return ShowStockDialog(NULL); },
+                     {{"Stock", add}, {"Error", tell}, {"Stock", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }}}),
+            0);
+  EXPECT_EQ(told.find("intc, ko could not be saved: the database file"), 0u) << told;
+  EXPECT_NE(told.find("reports: no"), std::string::npos) << told;
+  oDatabase.Close();
+}
+
+// A file that is not a database: the load says so once, and so does an add, neither as another program.
+TEST(StockDialog, AFileThatIsNotADatabaseIsToldAsSuch) {
+  FreshStore("notadb", "");
+  WriteBytes(oDatabase.szDatabasePath, std::string(8192, 'x'));
+  MakeList("0");
+  EXPECT_FALSE(InitLoadStocks(hListView));
+  EXPECT_FALSE(bStockListStale);  // not tried again by itself: it would only say so again
+  EXPECT_EQ(gLastBoxText.find("The stock list could not be read: the database file"), 0u) << gLastBoxText;
+  pfnStoreMessageBox = MessageBoxA;
+  std::string told;
+  RunModal([] { return ShowStockDialog(NULL); },
+           {{"Stock", [](HWND d) { SetText(d, IDC_STOCK_SYMBOL, "IBM"); Press(d, IDC_STOCK_ADDCHANGE); }},
+            {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
+            {"Stock", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }}});
+  for (const std::string& text : {gLastBoxText, told}) EXPECT_NE(text.find("not a database"), std::string::npos) << text;
+  EXPECT_EQ(told.find("IBM could not be saved: the database file"), 0u) << told;
   oDatabase.Close();
 }
 
@@ -145,7 +176,7 @@ TEST(StockDialog, EditsTheRowUnderTheCursorAndAddChangeUpdatesAKnownSymbol) {
   RunModal([] { return EditStockUnderCursor(hMainWnd); },
            {{"Stock", deleteAndSave}, {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
             {"Stock", stays}});
-  EXPECT_EQ(told.substr(0, 43) + told.substr(told.size() - 3), "BBB could not be saved to the database file|12");
+  EXPECT_EQ(told.substr(0, 41) + told.substr(told.size() - 23), "BBB could not be saved: the database file\nno longer holds it.|12");
   ShowWindow(GetParent(hListView), SW_HIDE);
   oDatabase.Close();
 }

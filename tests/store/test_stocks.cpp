@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/handles.h"
@@ -138,6 +139,28 @@ TEST(InitLoadStocks, MovedListWithANewFileOrAnotherTitle) {
   oDatabase.Close();
 }
 
+// Started while another program locked everyone out of the file: the first add once it let go is
+// written, although the list has not been loaded again yet.
+TEST(SaveStockRecord, AnAddAfterTheHolderLetGoAtStartIsWritten) {
+  FreshStore("heldstart", "[Options]\r\nStocksInDatabase=1\r\n");
+  MakeList("0");
+  InitLoadStocks(hListView);
+  oDatabase.CommitTransaction();
+  oDatabase.SQLCall("pragma journal_mode = delete");  // a file its readers can be locked out of
+  oDatabase.Close();
+  nPortfolioRowid = 0;  // as at a start
+  sqlite3* other = NULL;
+  sqlite3_open(oDatabase.szDatabasePath, &other);
+  sqlite3_exec(other, "begin exclusive", NULL, NULL, NULL);
+  EXPECT_FALSE(InitLoadStocks(hListView));
+  EXPECT_TRUE(bStockListStale);
+  sqlite3_exec(other, "commit", NULL, NULL, NULL);
+  sqlite3_close(other);
+  EXPECT_GT(SaveStockRecord(0, "IBM", 0, 0, 0, 0, 0, ""), 0);
+  EXPECT_EQ(Count("stock where symbol = 'IBM' and portfolio_rowid = 1"), 1);
+  oDatabase.Close();
+}
+
 TEST(SaveStockRecord, InsertUpdateAndRefusal) {
   FreshStore("save", "[Options]\r\nStocksInDatabase=1\r\n");
   MakeList("0");
@@ -180,17 +203,42 @@ TEST(PurgeOldQuotes, KeepsTheLastWeek) {
     oDatabase.SQLCall(sql);
   }
   oDatabase.CommitTransaction();
-  sqlite3* other = NULL;  // another program writing: the user is told, and nothing is purged
-  sqlite3_open(oDatabase.szDatabasePath, &other);
-  sqlite3_exec(other, "begin immediate; insert into portfolio (name) values ('theirs')", NULL, NULL, NULL);
-  EXPECT_FALSE(PurgeOldQuotes(hListView));
-  EXPECT_EQ(gLastBoxText.find("Old quotes could not be purged because another program"), 0u) << gLastBoxText;
-  sqlite3_close(other);
-  EXPECT_EQ(Count("quote"), 4);
+  // Another program writing, or reading the file in its old journal mode while the batch holds a change:
+  // the user is told, and nothing is purged, then or with the batch's commit after the other let go.
+  for (const char* hold : {"begin immediate; insert into portfolio (name) values ('theirs')",
+                           "begin; select count(*) from quote"}) {
+    if (strncmp(hold, "begin;", 6) == 0) {
+      oDatabase.SQLCall("pragma journal_mode = delete");
+      oDatabase.BeginTransaction();
+      oDatabase.SQLCall("insert into portfolio (name) values ('pending')");
+    }
+    sqlite3* other = NULL;
+    sqlite3_open(oDatabase.szDatabasePath, &other);
+    sqlite3_exec(other, hold, NULL, NULL, NULL);
+    EXPECT_FALSE(PurgeOldQuotes(hListView));
+    EXPECT_EQ(gLastBoxText.find("Old quotes could not be purged because another program"), 0u) << gLastBoxText;
+    sqlite3_close(other);
+    oDatabase.CommitTransaction();
+    EXPECT_EQ(Count("quote"), 4);
+  }
   EXPECT_TRUE(PurgeOldQuotes(NULL));
   EXPECT_FALSE(oDatabase.bTransactionOpen);
   EXPECT_EQ(Count("quote"), 2);
   oDatabase.Close();
+}
+
+// The mouse cursor on list row 1; false when it cannot be placed here. rowHeight, when given, gets the
+// row's height.
+static bool CursorOnRow1(int* rowHeight = nullptr) {
+  RECT rc = {LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageA(hListView, LVM_GETITEMRECT, 1, (LPARAM)&rc)) return false;
+  POINT pt = {rc.left + 5, (rc.top + rc.bottom) / 2};
+  ClientToScreen(hListView, &pt);
+  SetCursorPos(pt.x, pt.y);
+  POINT now;
+  GetCursorPos(&now);
+  if (rowHeight) *rowHeight = rc.bottom - rc.top;
+  return now.x == pt.x && now.y == pt.y;
 }
 
 TEST(DeleteStockUnderCursor, RemovesStockQuotesAndRow) {
@@ -203,14 +251,10 @@ TEST(DeleteStockUnderCursor, RemovesStockQuotesAndRow) {
   InitLoadStocks(hListView);
   ASSERT_EQ(ListRows(), 2);
   CursorLock cursor;
-  RECT rc = {LVIR_BOUNDS, 0, 0, 0};
-  ASSERT_TRUE(SendMessageA(hListView, LVM_GETITEMRECT, 1, (LPARAM)&rc));
-  POINT pt = {rc.left + 5, (rc.top + rc.bottom) / 2};
-  ClientToScreen(hListView, &pt);
-  SetCursorPos(pt.x, pt.y);
-  POINT now;
-  GetCursorPos(&now);
-  if (now.x != pt.x || now.y != pt.y) GTEST_SKIP() << "the cursor cannot be placed here";
+  int rowHeight = 0;
+  if (!CursorOnRow1(&rowHeight)) GTEST_SKIP() << "the cursor cannot be placed here";
+  POINT pt;
+  GetCursorPos(&pt);
   DeleteStockUnderCursor(NULL);
   EXPECT_EQ(ListRows(), 1);
   EXPECT_EQ(CellText(0, 0), "IBM");
@@ -223,7 +267,7 @@ TEST(DeleteStockUnderCursor, RemovesStockQuotesAndRow) {
   sqlite3* other = NULL;
   sqlite3_open(oDatabase.szDatabasePath, &other);
   sqlite3_exec(other, "begin immediate; insert into portfolio (name) values ('theirs')", NULL, NULL, NULL);
-  SetCursorPos(pt.x, pt.y - (rc.bottom - rc.top));
+  SetCursorPos(pt.x, pt.y - rowHeight);
   DeleteStockUnderCursor(NULL);
   EXPECT_EQ(ListRows(), 1);
   EXPECT_EQ(Count("stock"), 1);
@@ -234,5 +278,58 @@ TEST(DeleteStockUnderCursor, RemovesStockQuotesAndRow) {
   DeleteStockUnderCursor(NULL);
   EXPECT_EQ(ListRows(), 0);
   EXPECT_EQ(Count("stock"), 0);
+  oDatabase.Close();
+}
+
+static char gAtTheQuestion;  // 'r' a reply re-sorts the list, 'g' a reload takes B's row away
+static int CALLBACK AOnTheEnd(LPARAM a, LPARAM b, LPARAM) { return (int)((a == 1 ? 9 : a) - (b == 1 ? 9 : b)); }
+static int WINAPI AnswerYesAfterALoop(HWND, LPCSTR text, LPCSTR caption, UINT) {
+  gLastBoxText = text;
+  if (strcmp(caption, "Question") == 0 && gAtTheQuestion == 'r')
+    SendMessageA(hListView, LVM_SORTITEMS, 0, (LPARAM)AOnTheEnd);
+  if (strcmp(caption, "Question") == 0 && gAtTheQuestion == 'g') SendMessageA(hListView, LVM_DELETEITEM, 1, 0);
+  return IDYES;
+}
+
+// B, pointed at in the middle of A, B and C (each with a quote), goes with its quote or stays with it,
+// whatever the question box's loop did to the list meanwhile; a delete the file does not take is told.
+TEST(DeleteStockUnderCursor, ThePointedStockGoesWholeOrStays) {
+  const struct {
+    char atTheQuestion;
+    const char *trigger, *kept, *told;
+  } cases[] = {
+      {'r', "", "AC", ""}, {'g', "", "ABC", ""},
+      {0, "before delete on stock", "ABC", "B could not be deleted: the database file"},
+      {0, "before delete on quote", "ABC", "B could not be deleted: the database file"},
+  };
+  CursorLock cursor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    FreshStore("deleteb", "[Options]\r\nStocksInDatabase=1\r\n");
+    MakeList("0");
+    InitLoadStocks(hListView);
+    for (const char* symbol : {"A", "B", "C"}) SaveStockRecord(0, symbol, 0, 0, 0, 0, 0, "");
+    oDatabase.SQLCall("insert into quote (stock_rowid, create_date, quote_status) select rowid, date('now'), 0 "
+                      "from stock");
+    if (c.trigger[0])
+      oDatabase.SQLCall(("create trigger no " + std::string(c.trigger) + " begin select raise(abort, 'no'); end").c_str());
+    InitLoadStocks(hListView);
+    if (!CursorOnRow1()) GTEST_SKIP() << "the cursor cannot be placed here";
+    gAtTheQuestion = c.atTheQuestion;
+    pfnStoreMessageBox = AnswerYesAfterALoop;
+    DeleteStockUnderCursor(NULL);
+    std::string listed;
+    for (int row = 0; row < ListRows(); ++row) listed += CellText(row, 0);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, c.atTheQuestion == 'g' ? "AC" : c.kept);
+    std::string kept;
+    for (const char* symbol : {"A", "B", "C"})
+      if (Count(std::string("stock join quote on stock_rowid = stock.rowid where symbol = '") + symbol + "'"))
+        kept += symbol;
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(Count("stock"), (int)strlen(c.kept));
+    EXPECT_EQ(gLastBoxText.find(c.told), 0u) << gLastBoxText;
+    EXPECT_EQ(gLastBoxText.find("reports: no") != std::string::npos, c.trigger[0] != 0) << gLastBoxText;
+  }
   oDatabase.Close();
 }

@@ -407,7 +407,8 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
     bool folded = true;  // else the log says the -wal file must stay
     char before = 0;     // at the exit: 'e' S3 edited, 'a' S81 again, 'd' S82 deleted, 'r' and NEW added,
                          // 'c' another connection's checkpoint, kept waiting by the reader; locked out: 'l' a
-                         // reload, then NEW added once free, 'q' a quote of S3 by symbol, 'h' S3 added again
+                         // reload, then NEW added once free, 'q' a quote of S3 by symbol, 'u' the same with
+                         // S3's row gone from the list, 'h' S3 added again
     int missing = -1, last = 82;  // quotes not in the file (-1: lost), last one stored
     const char* journal = NULL;
   } cases[] = {
@@ -427,6 +428,7 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
       {"old journal, locked out at S81", 'x', 81, 82, true, 0, 0, 0, true, 0, -1, 82, "delete"},
       {"old journal, locked out, a reload", 'x', 55, 0, true, 0, 0, 0, true, 'l', -1, 82, "delete"},
       {"old journal, locked out, a quote by symbol", 'x', 55, 0, true, 0, 29, 0, true, 'q', 28, 82, "delete"},
+      {"old journal, locked out, a quote no row shows", 'x', 55, 0, true, 0, 29, 0, true, 'u', 28, 82, "delete"},
       {"old journal, locked out, a held symbol added", 'x', 55, 0, true, 0, 0, 0, true, 'h', -1, 82, "delete"},
       {"another checkpoint across the exit", 'r', 40, 0, true, 0, 0, 0, false, 'c'},
   };
@@ -469,7 +471,9 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
       EXPECT_EQ(oDatabase.GetInt("select portfolio_rowid from stock where symbol = 'NEW'"), 1);
     }
     QueueRecord byName = Quote("s3");  // 'q': found by its list row, kept, and counted
-    if (c.before == 'q') StoreQuote(hListView, &byName, true);
+    for (int row = 0; row < ListRows() && c.before == 'u'; ++row)
+      if (ItemData(row) == 3) SendMessageA(hListView, LVM_DELETEITEM, row, 0);
+    if (c.before == 'q' || c.before == 'u') StoreQuote(hListView, &byName, true);
     if (c.before == 'h') {  // the lookup refused, the other program gone by the insert: still no second row
       std::thread letGo([&other] { Sleep(150); other.LetGo(); });
       SaveStockRecord(0, "s3", 0, 0, 0, 0, 0, "");
