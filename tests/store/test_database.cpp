@@ -90,6 +90,7 @@ static int CountSchema(const char* type) {
 TEST(Schema, FreshFileAndRepeatedPass) {
   FreshStore("schema", "");
   for (int pass = 0; pass < 2; ++pass) {
+    if (pass) Open() && oDatabase.BeginTransaction();  // a reload finds the working batch open
     CreateOrUpgradeSchema();
     EXPECT_EQ(oDatabase.hDb, nullptr);
     ASSERT_TRUE(Open());
@@ -100,6 +101,7 @@ TEST(Schema, FreshFileAndRepeatedPass) {
     EXPECT_EQ(oDatabase.GetInt("select value_integer from setting where setting_name = 'database_level'"), 1);
     oDatabase.Close();
   }
+  EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
 }
 
 // How the library runs a query: the details of its plan, joined.
