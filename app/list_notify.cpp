@@ -2,6 +2,8 @@
 // and the mouse.
 #include <windows.h>
 #include <commctrl.h>
+#include <stddef.h>
+#include <string.h>
 
 #include "app/alarms.h"
 #include "app/columns.h"
@@ -24,11 +26,16 @@ static void OnColumnClick(int position) {
   SortStockList(hListView, position);
 }
 
-// The control reads the colours back from the record it sent.
+// The control reads the colours back from the record it sent. Without the version-6 manifest that
+// record ends after iSubItem, so nothing past it is read or written.
 static LRESULT OnCustomDraw(void* notification) {
-  NMLVCUSTOMDRAW draw = ReadHandedOver<NMLVCUSTOMDRAW>(notification);
+  NMLVCUSTOMDRAW draw;
+  memset(&draw, 0, sizeof draw);
+  memcpy(&draw, notification, offsetof(NMLVCUSTOMDRAW, iSubItem) + sizeof draw.iSubItem);
   LRESULT answer = OnListCustomDraw(&draw);
-  WriteHandedOver(notification, draw);
+  char* sent = (char*)notification;
+  memcpy(sent + offsetof(NMLVCUSTOMDRAW, clrText), &draw.clrText, sizeof draw.clrText);
+  memcpy(sent + offsetof(NMLVCUSTOMDRAW, clrTextBk), &draw.clrTextBk, sizeof draw.clrTextBk);
   return answer;
 }
 

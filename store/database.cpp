@@ -122,6 +122,9 @@ bool CSSqlite::OpenDatabase() {
   // Another reader of the file (a backup, a database browser) must not make a commit fail at once.
   sqlite3_busy_handler(hDb, WaitForHolder, this);
   nBatchDueAt = DB_BATCH_CHANGES;
+  // The give-up window belongs to the connection that met the hold, not to the next one or another file.
+  bFileHeld = false;
+  dwHeldSince = 0;
   return true;
 }
 

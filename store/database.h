@@ -103,7 +103,8 @@ class CSSqlite {
   // Counts transactions ended by a commit or a rollback: a caller tells by it whether what it wrote
   // in the open transaction is still pending.
   unsigned long nTransactionsEnded;
-  // Set when a statement gave up on another program's hold, at dwHeldSince (see DB_HELD_QUIET_MS).
+  // Set when a statement of the open connection gave up on another program's hold, at dwHeldSince (see
+  // DB_HELD_QUIET_MS).
   bool bFileHeld;
   DWORD dwHeldSince;
   DWORD dwBusySince;  // when the statement now waiting began to wait

@@ -26,7 +26,8 @@ bool CreateOrUpgradeSchema() {
   db.SetErrorCallback(WriteLog);
   CDbLock lock(db);
   db.OpenDatabase();
-  db.SQLCall("pragma synchronous = OFF;");
+  // Inside the working batch (a reload) the library refuses it; this pass closes the connection anyway.
+  if (db.hDb && sqlite3_get_autocommit(db.hDb)) db.SQLCall("pragma synchronous = OFF;");
   UseWriteAheadLog(db);
 
   // A table the file cannot be asked about now is not made: it may be there. The next load asks again.

@@ -3,7 +3,9 @@
 # does, the stand-in quote service on loopback, a demo folder (TarnWick.exe, a settings file pointing
 # at the stand-in, a starter portfolio), and TarnWick.exe under Wine on $DISPLAY, or, without a
 # display, under Xvfb with a screenshot every few seconds.
-#   bash tools/run.sh [--seconds N]     N: close the program cleanly after N seconds
+#   bash tools/run.sh [--seconds N] [ARG...] [-- ARG...]
+#                N: close the program cleanly after N seconds; every other ARG (all after --) goes to
+#                TarnWick.exe, e.g. -d for its log TarnWick.log in the demo folder
 #   DEMO=dir   the demo folder (default build/demo, laid out afresh each run)
 #   SHOT_EVERY=seconds between screenshots (default 3)      SKIP_BOOTSTRAP=1   JOBS=n
 # The stand-in stops when the program ends.
@@ -14,11 +16,13 @@ source "$ROOT/tools/road.sh"
 tw_road_setup "$ROOT"
 
 SECONDS_TO_RUN=
+APP_ARGS=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) SECONDS_TO_RUN=${2:?--seconds wants a number}; shift 2 ;;
     --seconds=*) SECONDS_TO_RUN=${1#--seconds=}; shift ;;
-    *) echo "run.sh: unknown argument $1 (see the top of tools/run.sh)" >&2; exit 2 ;;
+    --) shift; APP_ARGS+=("$@"); break ;;
+    *) APP_ARGS+=("$1"); shift ;;
   esac
 done
 case "$SECONDS_TO_RUN" in ''|*[!0-9]*) [ -z "$SECONDS_TO_RUN" ] || { echo "run.sh: --seconds wants a whole number" >&2; exit 2; } ;; esac
@@ -34,7 +38,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TW_RUN_IN_XVFB:-}" ]; then
   rm -rf "$FB"; mkdir -p "$FB"
   export TW_RUN_IN_XVFB=1 SKIP_BUILD=1 XVFB_FBDIR=$FB
   exec xvfb-run -a -n "${XVFB_SERVERNUM:-120}" -s "-screen 0 1024x768x24 -fbdir $FB" \
-    bash "$0" ${SECONDS_TO_RUN:+--seconds "$SECONDS_TO_RUN"}
+    bash "$0" ${SECONDS_TO_RUN:+--seconds "$SECONDS_TO_RUN"} -- "${APP_ARGS[@]}"
 fi
 
 [ -n "${SKIP_BUILD:-}" ] || bash "$ROOT/tools/build.sh"
@@ -80,10 +84,10 @@ grep -q '^Maker=' "$DEMO/standin.out" || { echo "run.sh: the stand-in did not st
   sed -n '/^\[Hosts\]/,/^Maker=/p' "$DEMO/standin.out" | sed 's/$/\r/'
 } >"$DEMO/TarnWick.INI"
 
-echo "run.sh: $TW_ROAD road: running $BUILD/TarnWick.exe"
+echo "run.sh: $TW_ROAD road: running $BUILD/TarnWick.exe${APP_ARGS[*]:+ ${APP_ARGS[*]}}"
 echo "run.sh: demo folder $DEMO (TarnWick.exe, TarnWick.INI, TarnWick.db once it runs)"
 echo "run.sh: stand-in on 127.0.0.1:$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["port"])' "$DEMO/standin.json")"
-"$WINE_RUN" "$(to_wine "$DEMO/TarnWick.exe")" &
+"$WINE_RUN" "$(to_wine "$DEMO/TarnWick.exe")" "${APP_ARGS[@]}" &
 APP_PID=$!
 
 if [ -n "${TW_RUN_IN_XVFB:-}" ]; then

@@ -60,8 +60,15 @@ TEST(MainWindow, ListStopsAtTheStripAndTheTitleKeepsItsRoom) {
   strcpy(szTitleBar, "");
 }
 
-TEST(MainWindow, InfoTipIsCutToItsBuffer) {
-  // The record where the list puts it: aligned, or at 2 mod 4 as 32-bit Wine's list sends some.
+TEST(MainWindow, ListNotificationsKeepToTheirRecords) {
+  // The record where the list puts it: aligned, or at 2 mod 4 as 32-bit Wine's list sends some. A list
+  // without the version-6 fields ends its custom-draw record after iSubItem: here, at a page nobody may touch.
+  const size_t drawn = offsetof(NMLVCUSTOMDRAW, dwItemType);
+  char* page = (char*)VirtualAlloc(NULL, 8192, MEM_COMMIT, PAGE_READWRITE);
+  DWORD was;
+  ASSERT_TRUE(page && VirtualProtect(page + 4096, 4096, PAGE_NOACCESS, &was));
+  hListView = CreateWindowExA(0, WC_LISTVIEWA, "", LVS_REPORT, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+  bNegativeInRed = bAlternateColor = TRUE;
   for (size_t at : {0, 2}) {
     char buf[16];
     memset(buf, 'G', sizeof buf);
@@ -75,7 +82,21 @@ TEST(MainWindow, InfoTipIsCutToItsBuffer) {
     EXPECT_EQ(MainWndProc(NULL, WM_NOTIFY, IDC_LISTVIEW, (LPARAM)(record + at)), 0);
     EXPECT_STREQ(buf, "double-cl") << at;
     EXPECT_EQ(buf[10], 'G');
+    NMLVCUSTOMDRAW draw = {};
+    draw.nmcd.hdr = {hListView, IDC_LISTVIEW, (UINT)NM_CUSTOMDRAW};
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    draw.nmcd.dwItemSpec = 1;  // an odd row
+    draw.clrText = 7;
+    char* sent = (char*)memcpy(page + 4096 - drawn - at, &draw, drawn);
+    EXPECT_EQ(MainWndProc(NULL, WM_NOTIFY, IDC_LISTVIEW, (LPARAM)sent), CDRF_NEWFONT);
+    memcpy(&draw, sent, drawn);
+    EXPECT_EQ(draw.clrText, RGB(0, 0, 0));  // an empty cell is not negative
+    EXPECT_EQ(draw.clrTextBk, crAltColor);
   }
+  bNegativeInRed = bAlternateColor = FALSE;
+  DestroyWindow(hListView);
+  hListView = NULL;
+  VirtualFree(page, 0, MEM_RELEASE);
 }
 
 TEST(MainWindow, TrayModeHidesAMinimisedWindowOnlyWhileTheIconExists) {

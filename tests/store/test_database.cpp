@@ -55,6 +55,22 @@ TEST(Database, ScalarQueriesAndTransactionMarks) {
   EXPECT_EQ(oDatabase.bTransactionOpen, 0);
   ASSERT_TRUE(Open());
   EXPECT_EQ(oDatabase.GetInt("select count(*) from t"), 3);  // committed by Close
+
+  // A statement that gave up on another program's hold: its window goes with its connection.
+  sqlite3* other = NULL;
+  sqlite3_open(oDatabase.szDatabasePath, &other);
+  const char* hold = "begin immediate; insert into t values (9, 0)";
+  sqlite3_exec(other, hold, NULL, NULL, NULL);
+  EXPECT_TRUE(IsRefusal(oDatabase.Run("insert into t values (4, 0)")));
+  DWORD gaveUpAt = oDatabase.dwHeldSince;
+  sqlite3_exec(other, "rollback", NULL, NULL, NULL);
+  oDatabase.Close();
+  ASSERT_TRUE(Open());
+  EXPECT_FALSE(oDatabase.bFileHeld);
+  sqlite3_exec(other, hold, NULL, NULL, NULL);
+  EXPECT_TRUE(IsRefusal(oDatabase.Run("insert into t values (4, 0)")));
+  EXPECT_NE(oDatabase.dwHeldSince, gaveUpAt);  // it waited its own time, not refused at once
+  sqlite3_close(other);
   oDatabase.Close();
 }
 
@@ -90,6 +106,7 @@ static int CountSchema(const char* type) {
 TEST(Schema, FreshFileAndRepeatedPass) {
   FreshStore("schema", "");
   for (int pass = 0; pass < 2; ++pass) {
+    if (pass) Open() && oDatabase.BeginTransaction();  // a reload finds the working batch open
     CreateOrUpgradeSchema();
     EXPECT_EQ(oDatabase.hDb, nullptr);
     ASSERT_TRUE(Open());
@@ -100,6 +117,7 @@ TEST(Schema, FreshFileAndRepeatedPass) {
     EXPECT_EQ(oDatabase.GetInt("select value_integer from setting where setting_name = 'database_level'"), 1);
     oDatabase.Close();
   }
+  EXPECT_EQ(LogText().find("error"), std::string::npos) << LogText();
 }
 
 // How the library runs a query: the details of its plan, joined.
