@@ -429,6 +429,10 @@ class Input(unittest.TestCase):
          [['click', 'header:2'], priced('IBM', 'KO', 'RY.TO', 'XOM'), ['rclick', 'row:1'],
           priced('IBM', 'XOM', 'KO', 'RY.TO'), ['keys', 'up', 'enter'], ['dialog', 'Question', '-1', '30'],
           priced('IBM', 'RY.TO', 'XOM', 'KO'), ['keys', 'enter'], kept('IBM', 'RY.TO', 'XOM', '^DJI')], None),
+        ('Edit from the context menu, the list re-sorted meanwhile',  # 7 goes to its first typing field, Warn Below
+         [priced('IBM', 'XOM', 'KO', 'RY.TO'), ['rclick', 'row:0'], priced('XOM', 'IBM', 'KO', 'RY.TO'),
+          ['keys', 'up', 'up', 'enter'], ['dialog', 'Stock', '-1', '30'], ['keys', '7', 'enter'],
+          stored('select symbol from stock where warn_below = 7', ('IBM',))], None),
     ]
 
     def test_run(self):
