@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """test_program.py WINE_RUN TARNWICK_EXE WINDOW_PROBE TRUST_CERT GROUP
 End-to-end runs of TarnWick.exe against the stand-in; GROUP is one of the test classes below."""
+import json
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -39,6 +42,45 @@ def beside_database(run):
 
 def symbols(view):
     return [cells[0] for _, cells in view['rows']]
+
+
+def priced(*order):
+    """A step: the quote service prices these stocks lowest first, "Update Now" fetches the prices, and the
+    list, sorted by price, shows them so (those still in it)."""
+    def step(test, run):
+        day = time.localtime()
+        body = ''.join('"%s","%d/%d/%d","4:00pm",%d,1,1,1,1000,"N/A",N/A,N/A,N/A,+0.00,1,N/A,N/A,"%s"\r\n' % (
+            s, day.tm_mon, day.tm_mday, day.tm_year, 10 * (i + 1), s) for i, s in enumerate(order))
+        with open(test.fixtures + '.part', 'w') as f:  # whole or not at all when the stand-in reads it
+            json.dump({CSV: {'body': body, 'type': 'text/csv'}}, f)
+        os.replace(test.fixtures + '.part', test.fixtures)
+        test.assertEqual(run.probe('command', str(IDM_UPDATENOW))[0], 0)
+        shown = lambda: [s for s in symbols(run.view('rows')) if s in order]  # noqa: E731
+        test.assertTrue(wait_until(lambda: (lambda s: s == [x for x in order if x in s])(shown()), 20), shown())
+    return step
+
+
+def stored(sql, *rows):
+    """A step: once the program has ended, as its exit commits the batch it keeps open, the database file
+    answers sql with these rows; then the program starts again."""
+    def step(test, run):
+        test.assertEqual(run.probe('command', str(IDM_EXIT))[0], 0)
+        test.assertEqual(run.wait_exit(), 0)
+        test.assertEqual(run.query(sql), list(rows))
+        run.start()
+        test.assertEqual(run.wait_filled(4)['rc'], 0)
+    return step
+
+
+def kept(*listed):
+    """A step: the list shows these stocks; the database file holds them, no other, nor another's quotes."""
+    check = stored('select symbol from stock union select stock.symbol from quote left join stock '
+                   'on stock.rowid = stock_rowid order by 1', *[(s,) for s in sorted(listed)])
+
+    def step(test, run):
+        test.assertEqual(sorted(symbols(run.view('rows'))), sorted(listed))
+        check(test, run)
+    return step
 
 
 class WinInet(unittest.TestCase):
@@ -362,7 +404,7 @@ class Input(unittest.TestCase):
     """Keys and clicks put into the window system as a user gives them (the list view of 32-bit Wine sends
     some of its notifications at an odd address): after each row the program still runs and answers,
     and shows what the input did."""
-    ROWS = [  # what, the probe's commands, what the window shows then
+    ROWS = [  # what, the probe's commands (or steps: functions of the test and the run), what the window shows then
         ('Down', [['click', 'row:1'], ['keys', 'down']], lambda v: v['state']['focused'] == 2),
         ('a letter', [['click', 'row:0'], ['keys', 'r']], lambda v: v['state']['focused'] == 3),
         ('Home, End', [['click', 'row:1'], ['keys', 'end', 'home', 'end']], lambda v: v['state']['focused'] == 3),
@@ -381,6 +423,16 @@ class Input(unittest.TestCase):
          [['keys', 'alt+s', 's'], ['dialog', 'Stock', '-1', '30'], ['keys', 'XOM', 'enter', 'esc']],
          lambda v: 'XOM' in symbols(v)),
         ('the tray icon', [['show', str(SW_MINIMIZE)], ['click', 'tray']], lambda v: v['state']['visible'] == 1),
+        # Replies re-sort the list while the menu and the question box are open: the command is for the
+        # stock clicked, not for the row that lies under that point by then.
+        ('Delete from the context menu, the list re-sorted meanwhile',
+         [['click', 'header:2'], priced('IBM', 'KO', 'RY.TO', 'XOM'), ['rclick', 'row:1'],
+          priced('IBM', 'XOM', 'KO', 'RY.TO'), ['keys', 'up', 'enter'], ['dialog', 'Question', '-1', '30'],
+          priced('IBM', 'RY.TO', 'XOM', 'KO'), ['keys', 'enter'], kept('IBM', 'RY.TO', 'XOM', '^DJI')], None),
+        ('Edit from the context menu, the list re-sorted meanwhile',  # 7 goes to its first typing field, Warn Below
+         [priced('IBM', 'XOM', 'KO', 'RY.TO'), ['rclick', 'row:0'], priced('XOM', 'IBM', 'KO', 'RY.TO'),
+          ['keys', 'up', 'up', 'enter'], ['dialog', 'Stock', '-1', '30'], ['keys', '7', 'enter'],
+          stored('select symbol from stock where warn_below = 7', ('IBM',))], None),
     ]
 
     def test_run(self):
@@ -390,14 +442,20 @@ class Input(unittest.TestCase):
         # A Wine server of this screen's own (the test runs under an X screen and a prefix of its own)
         self.assertEqual(subprocess.run([TOOLS.wine_run, '--init'], timeout=180).returncode, 0)
         self.addCleanup(subprocess.run, [TOOLS.wine_run, '--kill'], timeout=60)
-        with ProgramRun(TOOLS, 'input', options, stocks, extra=window) as run:
+        self.fixtures = os.path.join(tempfile.mkdtemp(prefix='tw_fixtures.'), 'replies.json')
+        self.addCleanup(shutil.rmtree, os.path.dirname(self.fixtures))
+        with ProgramRun(TOOLS, 'input', options, stocks, extra=window,
+                        standin_args=('--fixtures', self.fixtures)) as run:
             for what, commands, shows in self.ROWS:
                 with self.subTest(what):
                     if not run.proc or run.proc.poll() is not None:  # started again after a crash
                         run.start()
                         self.assertEqual(run.wait_filled(4)['rc'], 0)
                     for command in commands:
-                        self.assertEqual(run.probe(*command)[0], 0, command)
+                        if callable(command):
+                            command(self, run)
+                        else:
+                            self.assertEqual(run.probe(*command)[0], 0, command)
                     view = run.view('rows')
                     self.assertIsNone(run.proc.poll(), 'the program ended')
                     self.assertTrue(shows(view) if shows else view['rc'] == 0, view)
