@@ -339,24 +339,42 @@ static int UnsavedQuoteCount() {
   return count;
 }
 
+// What kept the exit's last round from saving: the library's code, a refusal (IsRefusal) or another
+// failure. And whether the library rolled the batch back itself: then it is gone, with nothing to retry.
+static int nExitFailure = SQLITE_OK;
+static bool bExitBatchLost = false;
+
 // Each round holds the lock only while it writes: the wait between rounds leaves the file to others.
+// True when nothing is left to save, or to try again.
 static bool SaveRound() {
   CDbLock lock(oDatabase);
   if (!oDatabase.hDb) return vRefusedQuotes.empty();
-  if (WriteRefusedQuotes() && oDatabase.CommitTransaction()) return true;
+  if (WriteRefusedQuotes()) {
+    if (oDatabase.CommitTransaction()) return true;
+    bExitBatchLost = !oDatabase.bTransactionOpen;
+  }
+  nExitFailure = sqlite3_errcode(oDatabase.hDb);
   oDatabase.RestartIdleTransaction();
-  return false;
+  return bExitBatchLost;
 }
 
 // SaveRound again while another program holds the file, for up to waitMs; true when nothing is left
-// unsaved.
+// unsaved or to try. Another failure is not waited out.
 static bool SaveQuotesNow(DWORD waitMs) {
   DWORD start = GetTickCount();
   while (!SaveRound()) {
-    if (GetTickCount() - start >= waitMs) return false;
+    if (!IsRefusal(nExitFailure) || GetTickCount() - start >= waitMs) return false;
     Sleep(DB_BUSY_TIMEOUT_MS / 2);
   }
   return true;
+}
+
+// "Another program is using the database file <path>", or the file's own failure in the library's words.
+static void DescribeExitFailure(char* out, size_t size) {
+  if (IsRefusal(nExitFailure))
+    snprintf(out, size, "Another program is using the database file\n%s", oDatabase.szDatabasePath);
+  else
+    snprintf(out, size, "The database file\n%s\nreports: %s", oDatabase.szDatabasePath, oDatabase.szErrorText);
 }
 
 // The stock changes of the open batch for the exit's box and log ("the change to IBM"); "" for none.
@@ -377,11 +395,10 @@ static bool AskRetry(int quotes, const char* edits) {
     snprintf(what, sizeof what, "%s", edits[0] ? edits : "the last changes");
     snprintf(lost, sizeof lost, "%s %s lost", edits[0] ? edits : "they", vBatchEdits.size() == 1 ? "is" : "are");
   }
-  char text[700];
-  snprintf(text, sizeof text,
-           "Another program is using the database file\n%s\nso %s could not be saved.\n\n"
-           "Retry: try again.\nCancel: exit without them; %s.",
-           oDatabase.szDatabasePath, what, lost);
+  char why[DB_ERROR_TEXT_SIZE + 300], text[sizeof why + 500];
+  DescribeExitFailure(why, sizeof why);
+  snprintf(text, sizeof text, "%s\nso %s could not be saved.\n\nRetry: try again.\nCancel: exit without them; %s.",
+           why, what, lost);
   return pfnStoreMessageBox(NULL, text, "Saving Quotes", MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
@@ -390,6 +407,8 @@ static bool AskRetry(int quotes, const char* edits) {
 // an automatic one gives it up at once. What is given up is logged and rolled back; the database stays
 // open. started is when the last try began. True when nothing was given up.
 static bool SaveQuotesAtExit(bool automatic, DWORD* started) {
+  nExitFailure = SQLITE_OK;
+  bExitBatchLost = false;
   for (*started = GetTickCount(); !SaveQuotesNow(DB_EXIT_WAIT_MS); *started = GetTickCount()) {
     int unsaved = UnsavedQuoteCount();
     char edits[80];
@@ -406,7 +425,14 @@ static bool SaveQuotesAtExit(bool automatic, DWORD* started) {
     oDatabase.RollBack();
     return false;
   }
-  return true;
+  if (!bExitBatchLost) return true;
+  char why[DB_ERROR_TEXT_SIZE + 300], text[sizeof why + 100];
+  DescribeExitFailure(why, sizeof why);
+  WriteLog("Exit:the last changes could not be saved to %s and are lost: %s", oDatabase.szDatabasePath,
+           oDatabase.szErrorText);
+  snprintf(text, sizeof text, "%s\nso the last changes could not be saved and are lost.", why);
+  if (!automatic) pfnStoreMessageBox(NULL, text, "Saving Quotes", MB_OK | MB_ICONWARNING);
+  return false;
 }
 
 bool CloseStoreAtExit(bool automatic, bool purge) {

@@ -527,6 +527,29 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
   }
 }
 
+// A commit the file fails at the exit for a reason other than a holder (a deferred foreign key here) is
+// told as what it is; a batch the library rolled back itself is not taken as saved.
+TEST(StoreQuote, AnExitTheFileFailsIsToldAsWhatItIs) {
+  for (const char* told : {"reports: FOREIGN KEY constraint failed", "reports: cannot commit"}) {
+    StoreWithTwoStocks("exitfails");
+    MakeList("0,1");
+    oDatabase.CommitTransaction();
+    oDatabase.SQLCall("pragma foreign_keys = on");
+    oDatabase.SQLCall("create table child (stock integer references stock deferrable initially deferred)");
+    oDatabase.BeginTransaction();
+    StoreNumbered(1, 2);
+    oDatabase.SQLCall("insert into child values (99)");
+    if (strstr(told, "cannot")) sqlite3_exec(oDatabase.hDb, "rollback", NULL, NULL, NULL);
+    gBoxCalls = 0;
+    gBoxAnswer = IDCANCEL;
+    pfnStoreMessageBox = AnswerTheExitBox;
+    EXPECT_FALSE(CloseStoreAtExit(false, false));
+    EXPECT_EQ(gBoxCalls, 1);
+    EXPECT_NE(gBoxText.find(told), std::string::npos) << gBoxText;
+    EXPECT_EQ(gBoxText.find("Another program"), std::string::npos) << gBoxText;
+  }
+}
+
 // A program killed in the middle of a batch leaves a whole file that holds every committed batch:
 // S3..S28 were committed, S29..S40 die with the process. The test runs itself as that program.
 TEST(StoreQuote, AKillLosesAtMostTheOpenBatch) {
