@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/options.h"
 #include "app/status_strip.h"
+#include "store/database.h"
 #include "banner/player.h"
 #include "banner/schedule.h"
 #include "foundation/log.h"
@@ -71,6 +72,7 @@ void OnCreateMainWindow(HWND hwnd) {
   if (!bSystemTray) RemoveTrayIcon(hTrayWnd);
 
   // Opens the database (after the upgrade, whose [Stocks] entries it moves in) and fills the list.
+  oDatabase.pfnFileHeld = ShowFileHeld;
   InitLoadStocks(hListView);
   SortStockList(hListView, nSortColumn);
   RestoreWindowPlacement(hwnd, bSystemTray);

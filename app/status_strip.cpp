@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/handles.h"
 #include "foundation/quote_text.h"
 #include "foundation/text.h"
 #include "store/queue_record.h"
@@ -136,6 +137,13 @@ void SetStatusText(HWND hwnd, const char* text, int redraw) {
     RECT r = StatusTextRect(s);
     DrawPaneText(hdc, r, r.left + 2 * b, copy, false);
   });
+}
+
+void ShowFileHeld(void) {
+  static const char kHeldText[] = "Another program holds the database file";
+  char shown[STATUS_TEXT_SIZE];
+  GetStatusText(shown, sizeof shown);
+  if (strcmp(shown, kHeldText)) SetStatusText(hMainWnd, kHeldText, 1);
 }
 
 void GetStatusText(char* out, int size) {

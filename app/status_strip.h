@@ -14,6 +14,9 @@
 void SetStatusText(HWND hwnd, const char* text, int redraw);
 // Copies the current status text into out (size bytes, always terminated): always a whole text.
 void GetStatusText(char* out, int size);
+// "Another program holds the database file" in the main window's strip, unless it says so already; the
+// database's hook for a statement that gave up, on whichever thread it ran.
+void ShowFileHeld(void);
 
 void InitStatusArea(HWND hwnd, HBITMAP greenGem, HBITMAP redGem);
 void SetBannerShown(int shown);

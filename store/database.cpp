@@ -4,8 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/handles.h"
-#include "app/status_strip.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
@@ -34,6 +32,7 @@ void CSSqlite::Init() {
   GetModulePath(module, sizeof module);
   ReplacePathExtension(module, "db", szDatabasePath, sizeof szDatabasePath);
   pfnError = NULL;
+  pfnFileHeld = NULL;
   bTransactionOpen = 0;
   nTransactionsEnded = 0;
   bFileHeld = false;
@@ -74,13 +73,9 @@ void CSSqlite::Report(const char* format, const char* sql) {
 
 void CSSqlite::SetErrorCallback(ErrorCallback callback) { pfnError = callback; }
 
-static const char kHeldText[] = "Another program holds the database file";
-
-// A statement gives up: the status strip says why (on whichever thread it ran, see SetStatusText).
-static int GiveUp() {
-  char shown[STATUS_TEXT_SIZE];
-  GetStatusText(shown, sizeof shown);
-  if (strcmp(shown, kHeldText)) SetStatusText(hMainWnd, kHeldText, 1);
+// A statement gives up: whoever shows it is told.
+static int GiveUp(CSSqlite* db) {
+  if (db->pfnFileHeld) db->pfnFileHeld();
   return 0;
 }
 
@@ -90,14 +85,14 @@ static int WaitForHolder(void* arg, int tries) {
   CSSqlite* db = (CSSqlite*)arg;
   DWORD now = GetTickCount();
   if (tries == 0) {
-    if (db->bFileHeld && now - db->dwHeldSince < DB_HELD_QUIET_MS) return GiveUp();
+    if (db->bFileHeld && now - db->dwHeldSince < DB_HELD_QUIET_MS) return GiveUp(db);
     db->dwBusySince = now;
   }
   DWORD spent = now - db->dwBusySince;
   if (spent >= DB_BUSY_TIMEOUT_MS) {
     db->bFileHeld = true;
     db->dwHeldSince = now;
-    return GiveUp();
+    return GiveUp(db);
   }
   DWORD step = tries < 4 ? 1u << tries : 10u;
   Sleep(step < DB_BUSY_TIMEOUT_MS - spent ? step : DB_BUSY_TIMEOUT_MS - spent);

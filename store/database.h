@@ -7,6 +7,8 @@
 
 // printf-style error reporter (WriteLog is installed).
 typedef void (*ErrorCallback)(const char* format, ...);
+// Told that a statement gave up on another program's hold, on whichever thread it ran.
+typedef void (*HeldCallback)(void);
 
 #define DB_ERROR_TEXT_SIZE 2000
 // How long a statement waits while another program holds the file before it gives up. Statements run on
@@ -98,6 +100,7 @@ class CSSqlite {
   char szDatabasePath[260];
   unsigned char bTransactionOpen;
   ErrorCallback pfnError;
+  HeldCallback pfnFileHeld;  // none until the window installs one
   sqlite3* hDb;
   char* szErrorText;
   // Counts transactions ended by a commit or a rollback: a caller tells by it whether what it wrote

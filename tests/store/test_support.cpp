@@ -8,6 +8,7 @@
 
 #include "app/columns.h"
 #include "app/handles.h"
+#include "app/status_strip.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "store/database.h"
@@ -61,6 +62,7 @@ void FreshStore(const char* tag, const std::string& iniText) {
   snprintf(szLogDir, sizeof szLogDir, "%s", dir);
   bDebugLog = TRUE;
   oDatabase.SetErrorCallback(WriteLog);
+  oDatabase.pfnFileHeld = ShowFileHeld;
   pfnStoreMessageBox = AnswerYes;
 }
 
