@@ -30,6 +30,17 @@ INT_PTR RunStockDialog(const std::function<void(HWND)>& act) {
   return RunModal([] { return ShowStockDialog(NULL); }, {{"Stock", act}});
 }
 
+// The Error box's text after typing into field and pressing button; the dialog stays open after it.
+std::string ToldBySave(int field, int button, const char* typed) {
+  std::string told;
+  EXPECT_EQ(RunModal([] { return ShowStockDialog(NULL); },
+                     {{"Stock", [&](HWND d) { SetText(d, field, typed); Press(d, button); }},
+                      {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
+                      {"Stock", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }}}),
+            0);
+  return told;
+}
+
 }  // namespace
 
 TEST(StockDialog, AddsTheFirstWordAndSavesCashAndCase) {
@@ -97,12 +108,7 @@ TEST(StockDialog, QuickAddKeepsExistingHoldings) {
   // symbols the file does not take, for a reason other than a holder: told, and the dialog stays
   oDatabase.SQLCall("create trigger no before insert on stock begin select raise(abort, 'no'); end");
   pfnStoreMessageBox = MessageBoxA;
-  std::string told;
-  auto add = [](HWND d) { SetText(d, IDC_STOCK_QUICKLIST, "intc ko"); Press(d, IDC_STOCK_QUICKADD); };
-  auto tell = [&](HWND box) { told = MessageText(box); Press(box, IDOK); };
-  EXPECT_EQ(RunModal([] { return ShowStockDialog(NULL); },
-                     {{"Stock", add}, {"Error", tell}, {"Stock", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }}}),
-            0);
+  std::string told = ToldBySave(IDC_STOCK_QUICKLIST, IDC_STOCK_QUICKADD, "intc ko");
   EXPECT_EQ(told.find("intc, ko could not be saved: the database file"), 0u) << told;
   EXPECT_NE(told.find("reports: no"), std::string::npos) << told;
   oDatabase.Close();
@@ -113,16 +119,11 @@ TEST(StockDialog, AFileThatIsNotADatabaseIsToldAsSuch) {
   FreshStore("notadb", "");
   WriteBytes(oDatabase.szDatabasePath, std::string(8192, 'x'));
   MakeList("0");
-  EXPECT_FALSE(InitLoadStocks(hListView));
-  EXPECT_FALSE(bStockListStale);  // not tried again by itself: it would only say so again
-  EXPECT_EQ(gLastBoxText.find("The stock list could not be read: the database file"), 0u) << gLastBoxText;
+  EXPECT_FALSE(InitLoadStocks(hListView) || bStockListStale);  // not tried again: it would only say so again
   pfnStoreMessageBox = MessageBoxA;
-  std::string told;
-  RunModal([] { return ShowStockDialog(NULL); },
-           {{"Stock", [](HWND d) { SetText(d, IDC_STOCK_SYMBOL, "IBM"); Press(d, IDC_STOCK_ADDCHANGE); }},
-            {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
-            {"Stock", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }}});
-  for (const std::string& text : {gLastBoxText, told}) EXPECT_NE(text.find("not a database"), std::string::npos) << text;
+  std::string told = ToldBySave(IDC_STOCK_SYMBOL, IDC_STOCK_ADDCHANGE, "IBM");
+  EXPECT_EQ((gLastBoxText + "|" + told).find("The stock list could not be read: the database file"), 0u) << gLastBoxText;
+  for (const std::string& text : {gLastBoxText, told}) EXPECT_NE(text.find("reports: file is not a database"), std::string::npos) << text;
   EXPECT_EQ(told.find("IBM could not be saved: the database file"), 0u) << told;
   oDatabase.Close();
 }

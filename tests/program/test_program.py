@@ -72,17 +72,6 @@ def stored(sql, *rows):
     return step
 
 
-def kept(*listed):
-    """A step: the list shows these stocks; the database file holds them, no other, nor another's quotes."""
-    check = stored('select symbol from stock union select stock.symbol from quote left join stock '
-                   'on stock.rowid = stock_rowid order by 1', *[(s,) for s in sorted(listed)])
-
-    def step(test, run):
-        test.assertEqual(sorted(symbols(run.view('rows'))), sorted(listed))
-        check(test, run)
-    return step
-
-
 class WinInet(unittest.TestCase):
     """The main road: WinINet thread, Yahoo CSV and JSON, Delay 0; settings file named on the command
     line in a folder whose name holds "-d"; sorting by header clicks; Update Now; a second start; the
@@ -428,7 +417,9 @@ class Input(unittest.TestCase):
         ('Delete from the context menu, the list re-sorted meanwhile',
          [['click', 'header:2'], priced('IBM', 'KO', 'RY.TO', 'XOM'), ['rclick', 'row:1'],
           priced('IBM', 'XOM', 'KO', 'RY.TO'), ['keys', 'up', 'enter'], ['dialog', 'Question', '-1', '30'],
-          priced('IBM', 'RY.TO', 'XOM', 'KO'), ['keys', 'enter'], kept('IBM', 'RY.TO', 'XOM', '^DJI')], None),
+          priced('IBM', 'RY.TO', 'XOM', 'KO'), ['keys', 'enter'],
+          stored('select symbol from stock union select stock.symbol from quote left join stock on stock.rowid = '
+                 'stock_rowid order by 1', ('IBM',), ('RY.TO',), ('XOM',), ('^DJI',))], None),  # no quote left alone
         ('Edit from the context menu, the list re-sorted meanwhile',  # 7 goes to its first typing field, Warn Below
          [priced('IBM', 'XOM', 'KO', 'RY.TO'), ['rclick', 'row:0'], priced('XOM', 'IBM', 'KO', 'RY.TO'),
           ['keys', 'up', 'up', 'enter'], ['dialog', 'Stock', '-1', '30'], ['keys', '7', 'enter'],

@@ -193,24 +193,22 @@ TEST(Hosts, ValuesAreHostOrHostAndPortAndMalformedOnesAreRefused) {
 // are still asked for.
 TEST_F(Request, ARowThatCannotBeReadCostsOnlyItsStock) {
   AddStock("A", 0);
-  long long damaged = AddStock("B", 0);
-  AddStock("C", 0);
   // B's name spills over pages of its own; the link from the first of them to the next is broken.
   oDatabase.SQLCall(("update stock set name = '" + std::string(9000, 'Q') + "' where rowid = " +
-                     std::to_string(damaged)).c_str());
+                     std::to_string(AddStock("B", 0))).c_str());
+  AddStock("C", 0);
   oDatabase.CommitTransaction();
   ASSERT_EQ(oDatabase.FoldLog(5000), 0);
   oDatabase.Close();
   FILE* f = fopen(oDatabase.szDatabasePath, "r+b");
-  ASSERT_TRUE(f);
-  std::string page(4096, 0), spilled(4092, 'Q');
-  for (long at = 0; fseek(f, at, SEEK_SET) == 0 && fread(&page[0], 1, page.size(), f) == page.size(); at += 4096)
-    if (page.compare(4, spilled.size(), spilled) == 0) {
+  char page[4096];
+  for (long at = 0; f && fread(page, 1, sizeof page, f) == sizeof page; at += sizeof page)
+    if (std::string(page + 4, sizeof page - 4) == std::string(sizeof page - 4, 'Q')) {
       fseek(f, at, SEEK_SET);
       fwrite("\x00\xff\xff\xff", 1, 4, f);
       break;
     }
-  fclose(f);
+  if (f) fclose(f);
   oDatabase.OpenDatabase();
   oDatabase.BeginTransaction();
   EXPECT_EQ(Url(), Csv("A+C"));

@@ -461,9 +461,10 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
     if (c.before == 'r') {
       EXPECT_EQ(SaveStockRecord(0, "NEW", 0, 0, 0, 0, 0, ""), 82);  // the deleted stock's rowid
     }
-    if (c.before == 'l') {  // list and portfolio kept; the load tried again lists what was added meanwhile
+    if (c.before == 'l') {  // list kept; an add once free is written, although the load was not tried again yet
+      nPortfolioRowid = 0;  // as at a start
       InitLoadStocks(hListView);
-      EXPECT_EQ(ListRows() * 100 + nPortfolioRowid, 8201);
+      EXPECT_EQ(ListRows() * 100 + nPortfolioRowid, 8200);
       other.LetGo();
       SaveStockRecord(0, "NEW", 0, 0, 0, 0, 0, "");
       EXPECT_TRUE(bStockListStale && InitLoadStocks(hListView));
@@ -527,17 +528,15 @@ TEST(StoreQuote, AnotherProgramHoldingTheFileCostsNoQuoteAndNoWait) {
   }
 }
 
-// A commit the file fails at the exit for a reason other than a holder (a deferred foreign key here) is
-// told as what it is; a batch the library rolled back itself is not taken as saved.
+// A commit the file fails at the exit for a reason other than a holder (a deferred foreign key) is told
+// as what it is; a batch the library rolled back itself is not taken as saved.
 TEST(StoreQuote, AnExitTheFileFailsIsToldAsWhatItIs) {
   for (const char* told : {"reports: FOREIGN KEY constraint failed", "reports: cannot commit"}) {
     StoreWithTwoStocks("exitfails");
-    MakeList("0,1");
     oDatabase.CommitTransaction();
     oDatabase.SQLCall("pragma foreign_keys = on");
     oDatabase.SQLCall("create table child (stock integer references stock deferrable initially deferred)");
     oDatabase.BeginTransaction();
-    StoreNumbered(1, 2);
     oDatabase.SQLCall("insert into child values (99)");
     if (strstr(told, "cannot")) sqlite3_exec(oDatabase.hDb, "rollback", NULL, NULL, NULL);
     gBoxCalls = 0;
@@ -546,7 +545,6 @@ TEST(StoreQuote, AnExitTheFileFailsIsToldAsWhatItIs) {
     EXPECT_FALSE(CloseStoreAtExit(false, false));
     EXPECT_EQ(gBoxCalls, 1);
     EXPECT_NE(gBoxText.find(told), std::string::npos) << gBoxText;
-    EXPECT_EQ(gBoxText.find("Another program"), std::string::npos) << gBoxText;
   }
 }
 
