@@ -179,7 +179,7 @@ void ShowListContextMenu(HWND hwnd) {
   }
   HMENU popup = GetSubMenu(menu, 0);
   GetCursorPos(&ptContextMenu);
-  nContextMenuStock = ListRowStock(hListView, ListRowUnderCursor(hListView));
+  nContextMenuStock = StockUnderCursor(hListView);
   SetMenuDefaultItem(popup, 0, TRUE);
   SetForegroundWindow(hwnd);
   TrackPopupMenuEx(popup, 0, ptContextMenu.x, ptContextMenu.y, hwnd, NULL);

@@ -195,7 +195,7 @@ INT_PTR CALLBACK StockDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 INT_PTR EditStockUnderCursor(HWND owner) {
-  return EditListedStock(owner, ListRowStock(hListView, ListRowUnderCursor(hListView)));
+  return EditListedStock(owner, StockUnderCursor(hListView));
 }
 
 INT_PTR EditListedStock(HWND owner, long long rowid) {

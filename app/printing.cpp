@@ -107,17 +107,14 @@ static void PrintRowText(HDC dc, int y, const char* text) {
 }
 
 static void PrintRows(HWND list, HDC dc, int printWidth, int printHeight, int unused, BOOL monthFirst) {
-  int count = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-  if (count < 1) return;  // no page at all, not even one with only a total
+  // The stocks in the order the list shows now: the abort procedure lets replies in between pages,
+  // which re-sort the list, and rows read by number then would come twice or not at all.
+  std::vector<long long> stocks = ListedStocks(list);
+  if (stocks.empty()) return;  // no page at all, not even one with only a total
   // Taken per job: a flag left from the last header would add a total without its column.
   bool valueShown = false;
   for (short pos = 0; pos < MAX_LIST_COLUMNS; ++pos)
     if (GetShownColumn(pos) == FLD_VALUE) valueShown = true;
-  // The stocks in the order the list shows now: the abort procedure lets replies in between pages,
-  // which re-sort the list, and rows read by number then would come twice or not at all.
-  std::vector<long long> stocks;
-  for (int i = 0; i < count; ++i)
-    if (long long rowid = ListRowStock(list, i)) stocks.push_back(rowid);
   int top = 2 * nLineHeight + 8;
   int y = 0;
   for (long long rowid : stocks) {

@@ -231,10 +231,13 @@ static void NoteFailure(const char* text) {
   CopyCut(oDatabase.szErrorText, DB_ERROR_TEXT_SIZE, text);
 }
 
-// SaveStockRecord with its outcome.
-static long long SaveStock(long long rowid, const char* symbol, double warnBelow, double warnAbove,
-                           double sharesOwned, double costBasis, double optionPrice, const char* sortText,
-                           ReadAnswer* outcome) {
+long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow, double warnAbove,
+                          double sharesOwned, double costBasis, double optionPrice, const char* sortText,
+                          ReadAnswer* outcome) {
+  ReadAnswer unasked;
+  if (!outcome) outcome = &unasked;
+  if (!symbol) symbol = "";
+  if (!sortText) sortText = "";
   *outcome = ReadAnswer::kFailed;
   if (rowid == 0 && strlen(symbol) > MAX_SYMBOL_LENGTH) {
     WriteLog("SaveStockRecord:symbol too long: %s", symbol);
@@ -305,17 +308,7 @@ static long long SaveStock(long long rowid, const char* symbol, double warnBelow
   return rowid;
 }
 
-long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow, double warnAbove,
-                          double sharesOwned, double costBasis, double optionPrice, const char* sortText,
-                          ReadAnswer* outcome) {
-  ReadAnswer answer;
-  long long saved = SaveStock(rowid, symbol ? symbol : "", warnBelow, warnAbove, sharesOwned, costBasis, optionPrice,
-                              sortText ? sortText : "", &answer);
-  if (outcome) *outcome = answer;
-  return saved;
-}
-
-int ListRowUnderCursor(HWND list) {
+long long StockUnderCursor(HWND list) {
   POINT pt;
   GetCursorPos(&pt);
   ScreenToClient(list, &pt);
@@ -324,7 +317,7 @@ int ListRowUnderCursor(HWND list) {
   memset(&hit, 0, sizeof hit);
   hit.pt.x = 10;
   hit.pt.y = pt.y;
-  return (int)SendMessageA(list, LVM_HITTEST, 0, (LPARAM)&hit);
+  return ListRowStock(list, (int)SendMessageA(list, LVM_HITTEST, 0, (LPARAM)&hit));
 }
 
 void ListRowSymbol(HWND list, int row, char* out, int size) {
@@ -344,6 +337,14 @@ long long ListRowStock(HWND list, int row) {
   return SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item) && item.lParam > 0 ? (long long)item.lParam : 0;
 }
 
+std::vector<long long> ListedStocks(HWND list) {
+  std::vector<long long> ids;
+  int count = list ? (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+  for (int row = 0; row < count; ++row)
+    if (long long rowid = ListRowStock(list, row)) ids.push_back(rowid);
+  return ids;
+}
+
 int FindStockRow(HWND list, long long rowid) {
   if (rowid < 1) return -1;
   LVFINDINFOA find;
@@ -353,7 +354,7 @@ int FindStockRow(HWND list, long long rowid) {
   return (int)SendMessageA(list, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
 }
 
-void DeleteStockUnderCursor(HWND hwnd) { DeleteListedStock(hwnd, ListRowStock(hListView, ListRowUnderCursor(hListView))); }
+void DeleteStockUnderCursor(HWND hwnd) { DeleteListedStock(hwnd, StockUnderCursor(hListView)); }
 
 // Deletes the stock and its quotes, both or neither.
 static ReadAnswer DeleteStockRows(long long rowid) {

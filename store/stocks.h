@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "store/database.h"
 
 // Rowid of the current portfolio; set by InitLoadStocks.
@@ -30,12 +32,14 @@ long long SaveStockRecord(long long rowid, const char* symbol, double warnBelow,
                           double sharesOwned, double costBasis, double optionPrice, const char* sortText,
                           ReadAnswer* outcome = nullptr);
 
-// The list row at the mouse cursor's height, or -1.
-int ListRowUnderCursor(HWND list);
+// The stock of the list row at the mouse cursor's height, 0 for none.
+long long StockUnderCursor(HWND list);
 // The symbol list row row shows: its stock's symbol as the program knows it.
 void ListRowSymbol(HWND list, int row, char* out, int size);
 // The stock rowid of list row row, 0 for none.
 long long ListRowStock(HWND list, int row);
+// The stock rowids of the list's rows, in list order (rows without one are left out).
+std::vector<long long> ListedStocks(HWND list);
 // The list row that shows stock rowid now, -1 when it has left the list.
 int FindStockRow(HWND list, long long rowid);
 
