@@ -122,9 +122,9 @@ TEST(StockDialog, AFileThatIsNotADatabaseIsToldAsSuch) {
   EXPECT_FALSE(InitLoadStocks(hListView) || bStockListStale);  // not tried again: it would only say so again
   pfnStoreMessageBox = MessageBoxA;
   std::string told = ToldBySave(IDC_STOCK_SYMBOL, IDC_STOCK_ADDCHANGE, "IBM");
-  EXPECT_EQ((gLastBoxText + "|" + told).find("The stock list could not be read: the database file"), 0u) << gLastBoxText;
-  for (const std::string& text : {gLastBoxText, told}) EXPECT_NE(text.find("reports: file is not a database"), std::string::npos) << text;
-  EXPECT_EQ(told.find("IBM could not be saved: the database file"), 0u) << told;
+  EXPECT_EQ(gLastBoxText + "|" + told.substr(0, 41),
+            "The stock list could not be read: the database file\n" + std::string(oDatabase.szDatabasePath) +
+                "\nreports: file is not a database|IBM could not be saved: the database file");
   oDatabase.Close();
 }
 
@@ -168,16 +168,19 @@ TEST(StockDialog, EditsTheRowUnderTheCursorAndAddChangeUpdatesAKnownSymbol) {
   // the stock deleted meanwhile: the failed save is told and the dialog keeps what was typed
   pfnStoreMessageBox = MessageBoxA;
   std::string told;
-  auto deleteAndSave = [&](HWND d) {
-    oDatabase.Run(("delete from stock where rowid = " + std::to_string(rowid)).c_str());
-    SetText(d, IDC_STOCK_SHARES, "12");
-    Command(d, IDOK);
-  };
-  auto stays = [&](HWND d) { told += "|" + ItemText(d, IDC_STOCK_SHARES); SendMessageA(d, WM_CLOSE, 0, 0); };
   RunModal([] { return EditStockUnderCursor(hMainWnd); },
-           {{"Stock", deleteAndSave}, {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
-            {"Stock", stays}});
-  EXPECT_EQ(told.substr(0, 41) + told.substr(told.size() - 23), "BBB could not be saved: the database file\nno longer holds it.|12");
+           {{"Stock", [&](HWND d) {
+               oDatabase.Run(("delete from stock where rowid = " + std::to_string(rowid)).c_str());
+               SetText(d, IDC_STOCK_SHARES, "12");
+               Command(d, IDOK);
+             }},
+            {"Error", [&](HWND box) { told = MessageText(box); Press(box, IDOK); }},
+            {"Stock", [](HWND d) {
+               EXPECT_EQ(ItemText(d, IDC_STOCK_SHARES), "12");
+               SendMessageA(d, WM_CLOSE, 0, 0);
+             }}});
+  EXPECT_EQ(told.find("BBB could not be saved: the database file"), 0u) << told;
+  EXPECT_NE(told.find("no longer holds it."), std::string::npos) << told;
   ShowWindow(GetParent(hListView), SW_HIDE);
   oDatabase.Close();
 }

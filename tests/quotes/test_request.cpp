@@ -193,7 +193,7 @@ TEST(Hosts, ValuesAreHostOrHostAndPortAndMalformedOnesAreRefused) {
 // are still asked for.
 TEST_F(Request, ARowThatCannotBeReadCostsOnlyItsStock) {
   AddStock("A", 0);
-  // B's name spills over pages of its own; the link from the first of them to the next is broken.
+  // B's name spills over pages of its own; the first of them then links to a page the file lacks.
   oDatabase.SQLCall(("update stock set name = '" + std::string(9000, 'Q') + "' where rowid = " +
                      std::to_string(AddStock("B", 0))).c_str());
   AddStock("C", 0);
@@ -210,6 +210,5 @@ TEST_F(Request, ARowThatCannotBeReadCostsOnlyItsStock) {
     }
   if (f) fclose(f);
   oDatabase.OpenDatabase();
-  oDatabase.BeginTransaction();
   EXPECT_EQ(Url(), Csv("A+C"));
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/handles.h"
@@ -204,60 +205,6 @@ TEST(PurgeOldQuotes, KeepsTheLastWeek) {
   oDatabase.Close();
 }
 
-// The mouse cursor on list row 1; false when it cannot be placed here. rowHeight, when given, gets the
-// row's height.
-static bool CursorOnRow1(int* rowHeight = nullptr) {
-  RECT rc = {LVIR_BOUNDS, 0, 0, 0};
-  if (!SendMessageA(hListView, LVM_GETITEMRECT, 1, (LPARAM)&rc)) return false;
-  POINT pt = {rc.left + 5, (rc.top + rc.bottom) / 2};
-  ClientToScreen(hListView, &pt);
-  SetCursorPos(pt.x, pt.y);
-  POINT now;
-  GetCursorPos(&now);
-  if (rowHeight) *rowHeight = rc.bottom - rc.top;
-  return now.x == pt.x && now.y == pt.y;
-}
-
-TEST(DeleteStockUnderCursor, RemovesStockQuotesAndRow) {
-  FreshStore("delete", "[Options]\r\nStocksInDatabase=1\r\n");
-  MakeList("0,1");
-  InitLoadStocks(hListView);
-  SaveStockRecord(0, "IBM", 0, 0, 0, 0, 0, "");
-  SaveStockRecord(0, "MSFT", 0, 0, 0, 0, 0, "");
-  oDatabase.SQLCall("insert into quote (stock_rowid, create_date, quote_status) values (2, date('now'), 0)");
-  InitLoadStocks(hListView);
-  ASSERT_EQ(ListRows(), 2);
-  CursorLock cursor;
-  int rowHeight = 0;
-  if (!CursorOnRow1(&rowHeight)) GTEST_SKIP() << "the cursor cannot be placed here";
-  POINT pt;
-  GetCursorPos(&pt);
-  DeleteStockUnderCursor(NULL);
-  EXPECT_EQ(ListRows(), 1);
-  EXPECT_EQ(CellText(0, 0), "IBM");
-  EXPECT_EQ(Count("stock"), 1);
-  EXPECT_EQ(Count("quote"), 0);
-
-  // another program writing to the file: the user is told, the row stays as the file keeps the stock,
-  // and a try after the other program let go deletes
-  InitLoadStocks(hListView);  // the batch committed
-  sqlite3* other = NULL;
-  sqlite3_open(oDatabase.szDatabasePath, &other);
-  sqlite3_exec(other, "begin immediate; insert into portfolio (name) values ('theirs')", NULL, NULL, NULL);
-  SetCursorPos(pt.x, pt.y - rowHeight);
-  DeleteStockUnderCursor(NULL);
-  EXPECT_EQ(ListRows(), 1);
-  EXPECT_EQ(Count("stock"), 1);
-  EXPECT_EQ(gLastBoxText.find("IBM could not be deleted because another program is using the database file"), 0u)
-      << gLastBoxText;
-  sqlite3_exec(other, "commit", NULL, NULL, NULL);
-  sqlite3_close(other);
-  DeleteStockUnderCursor(NULL);
-  EXPECT_EQ(ListRows(), 0);
-  EXPECT_EQ(Count("stock"), 0);
-  oDatabase.Close();
-}
-
 static char gAtTheQuestion;  // 'r' a reply re-sorts the list (A goes last), 'g' a reload takes row 1 away
 static int CALLBACK ALast(LPARAM a, LPARAM b, LPARAM) { return (int)((a == 1 ? 9 : a) - (b == 1 ? 9 : b)); }
 static int WINAPI AnswerYesAfterALoop(HWND, LPCSTR text, LPCSTR, UINT) {
@@ -268,34 +215,56 @@ static int WINAPI AnswerYesAfterALoop(HWND, LPCSTR text, LPCSTR, UINT) {
   return IDYES;
 }
 
-// B, pointed at in the middle of A, B and C (each with a quote), goes with its quote or stays with it,
-// whatever the question box's loop did to the list meanwhile; a delete the file does not take is told.
+// The list's symbols, the file's stocks that still have their quote (and whether any quote or stock lacks
+// its other half), and the start of the last box: what a delete left.
+static std::string AfterDelete() {
+  std::string listed, kept;
+  for (int row = 0; row < ListRows(); ++row) listed += CellText(row, 0);
+  std::sort(listed.begin(), listed.end());
+  for (const char* symbol : {"A", "B", "C"})
+    if (Count(std::string("stock join quote on stock_rowid = stock.rowid where symbol = '") + symbol + "'")) kept += symbol;
+  bool halves = Count("stock") * 10 + Count("quote") != (int)kept.size() * 11;
+  return listed + "|" + kept + (halves ? " and halves" : "") + "|" + gLastBoxText.substr(0, gLastBoxText.find('\n'));
+}
+
+// B, under the cursor in the middle of A, B and C (each with a quote), goes with its quote and its row or
+// stays with them, whatever the question box's loop did to the list meanwhile ('r', 'g'); a delete the
+// file does not take ('t' a trigger, 'h' another program writing) is told, and 'h' passes once it let go.
 TEST(DeleteStockUnderCursor, ThePointedStockGoesWholeOrStays) {
+  const std::string asked = "|Do you want to delete this symbol from your list?";
   const struct {
-    char atTheQuestion;
-    const char *trigger, *kept;
-  } cases[] = {{'r', "", "AC"}, {'g', "", "ABC"}, {0, "before delete on stock", "ABC"}};
+    char what;
+    std::string left;
+  } cases[] = {{'.', "AC|AC" + asked}, {'r', "AC|AC" + asked}, {'g', "AC|ABC" + asked},
+               {'t', "ABC|ABC|B could not be deleted: the database file"},
+               {'h', "ABC|ABC|B could not be deleted because another program is using the database file"}};
   CursorLock cursor;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kept);
     FreshStore("deleteb", "[Options]\r\nStocksInDatabase=1\r\n");
     MakeList("0");
     InitLoadStocks(hListView);
     for (const char* symbol : {"A", "B", "C"}) SaveStockRecord(0, symbol, 0, 0, 0, 0, 0, "");
     oDatabase.SQLCall("insert into quote (stock_rowid, create_date, quote_status) select rowid, date('now'), 0 "
                       "from stock");
-    if (c.trigger[0])
-      oDatabase.SQLCall((std::string("create trigger no ") + c.trigger + " begin select raise(abort, 'no'); end").c_str());
-    InitLoadStocks(hListView);
-    if (!CursorOnRow1()) GTEST_SKIP() << "the cursor cannot be placed here";
-    gAtTheQuestion = c.atTheQuestion;
+    if (c.what == 't') oDatabase.SQLCall("create trigger no before delete on stock begin select raise(abort, 'no'); end");
+    InitLoadStocks(hListView);  // the batch committed
+    sqlite3* other = NULL;
+    sqlite3_open(oDatabase.szDatabasePath, &other);
+    if (c.what == 'h') sqlite3_exec(other, "begin immediate; insert into portfolio (name) values ('x')", 0, 0, 0);
+    RECT rc = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(hListView, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+    POINT pt = {rc.left + 5, (rc.top + rc.bottom) / 2}, now;
+    ClientToScreen(hListView, &pt);
+    SetCursorPos(pt.x, pt.y);
+    if (GetCursorPos(&now) && (now.x != pt.x || now.y != pt.y)) GTEST_SKIP() << "the cursor cannot be placed here";
+    gAtTheQuestion = c.what;
     pfnStoreMessageBox = AnswerYesAfterALoop;
     DeleteStockUnderCursor(NULL);
-    std::string kept = c.kept;
-    EXPECT_EQ(Count("stock join quote on stock_rowid = stock.rowid where instr('" + kept + "', symbol)"), (int)kept.size());
-    EXPECT_EQ(Count("stock") * 10 + Count("quote"), (int)kept.size() * 11);
-    EXPECT_EQ(ListRows(), c.atTheQuestion == 'g' ? 2 : (int)kept.size());
-    EXPECT_EQ(gLastBoxText.find("B could not be deleted: the database file") == 0, c.trigger[0] != 0) << gLastBoxText;
+    EXPECT_EQ(AfterDelete(), c.left);
+    sqlite3_close(other);
+    if (c.what != 'h') continue;
+    DeleteStockUnderCursor(NULL);
+    EXPECT_EQ(AfterDelete(), "AC|AC" + asked);
   }
   oDatabase.Close();
 }
